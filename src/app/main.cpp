@@ -1,0 +1,101 @@
+// korvath: the survey path starts by default; --manage starts the project management path.
+#include "core/DemoData.h"
+#include "core/Installation.h"
+#include "core/Interaction.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "session/ManagementStartupWindow.h"
+#include "session/QtInteraction.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFont>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Until the management main window exists, a successful start-up shows this window.
+int showPlaceholderMain()
+{
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("MainForm"));
+    window.setWindowTitle(QStringLiteral("Korvath抢救与保护管理信息系统"));
+    auto *label = new QLabel(QStringLiteral("数据库已就绪，当前年度：") + kv::Session().CurrentYear, &window);
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
+    window.resize(900, 600);
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Building a demo installation needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--make-demo") == 0 && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvath"));
+    QApplication::setOrganizationName(QStringLiteral("VRQL"));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption home({QStringLiteral("home")}, QStringLiteral("Installation folder."), QStringLiteral("DIR"));
+    const QCommandLineOption manage({QStringLiteral("manage")}, QStringLiteral("Start the project management path."));
+    const QCommandLineOption makeDemo({QStringLiteral("make-demo")},
+                                      QStringLiteral("Create a demo installation in the --home folder and end."));
+    const QCommandLineOption scale({QStringLiteral("scale")},
+                                   QStringLiteral("With --make-demo: size factor of the generated data (1 = demo)."),
+                                   QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption quitAfter({QStringLiteral("quit-after")},
+                                       QStringLiteral("End after N milliseconds (screenshots, smoke tests)."),
+                                       QStringLiteral("MS"));
+    const QCommandLineOption screenshot({QStringLiteral("screenshot")},
+                                        QStringLiteral("With --quit-after: save a screenshot just before the end."),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({home, manage, makeDemo, scale, quitAfter, screenshot});
+    parser.process(app);
+
+    if (parser.isSet(home))
+        kv::SetHomeDir(parser.value(home));
+
+    if (parser.isSet(makeDemo)) {
+        QString error;
+        kv::DemoOptions options;
+        options.scale = qMax(1, parser.value(scale).toInt());
+        if (!kv::BuildDemoInstallation(kv::HomeDir(), options, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("demo installation ready in %s\n", qPrintable(kv::HomeDir()));
+        return 0;
+    }
+
+    kv::QtInteraction interaction;
+    kv::Interaction::install(&interaction);
+    if (parser.isSet(quitAfter)) {
+        const int ms = parser.value(quitAfter).toInt();
+        if (parser.isSet(screenshot)) {
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(qMax(0, ms - 500), &app, [file] {
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(file);
+            });
+        }
+        QTimer::singleShot(ms, &app, [] { QCoreApplication::exit(0); });
+    }
+
+    kv::ManagementStartupWindow startup;
+    if (!startup.runStartup())
+        return 1;
+    return showPlaceholderMain();
+}

@@ -1,0 +1,238 @@
+#include "core/Helpers.h"
+
+#include "core/Settings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QVariant>
+
+#include <sodium.h>
+
+namespace kv {
+
+QString BracketCode(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (!t.startsWith(QLatin1Char('[')) || close < 0)
+        return t;
+    return t.mid(1, close - 1);
+}
+
+QString BracketName(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (!t.startsWith(QLatin1Char('[')) || close < 0)
+        return {};
+    return t.mid(close + 1);
+}
+
+QString MakeBracketText(const QString &code, const QString &name)
+{
+    return QLatin1Char('[') + code + QLatin1Char(']') + name;
+}
+
+QString NodeTextCode(const QString &text)
+{
+    const int at = text.indexOf(QLatin1String(" - "));
+    return at < 0 ? text : text.left(at);
+}
+
+QString NodeTextName(const QString &text)
+{
+    const int at = text.indexOf(QLatin1String(" - "));
+    return at < 0 ? QString() : text.mid(at + 3);
+}
+
+QString NewTextId()
+{
+    static qint64 last = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss")) +
+                          QStringLiteral("%1").arg(now.time().msec() / 10, 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(100), 2, 10, QLatin1Char('0'));
+    qint64 id = stamp.toLongLong();
+    // Two calls in the same hundredth may draw the same random part: keep the sequence strictly rising.
+    if (id <= last)
+        id = last + 1;
+    last = id;
+    return QString::number(id);
+}
+
+int DivisionLevel(const QString &divisionCode)
+{
+    if (divisionCode.endsWith(QLatin1String("0000")))
+        return 1;
+    if (divisionCode.endsWith(QLatin1String("00")))
+        return 2;
+    return 3;
+}
+
+int DivisionPrefixLength(const QString &divisionCode) { return DivisionLevel(divisionCode) * 2; }
+
+QString DivisionPrefix(const QString &divisionCode) { return divisionCode.left(DivisionPrefixLength(divisionCode)); }
+
+bool IsXUnit(const QString &unitCode) { return unitCode.trimmed().toUpper().endsWith(QLatin1Char('X')); }
+
+namespace {
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Tests lower the hashing cost; the program always uses the interactive limits.
+bool fastHashing() { return qEnvironmentVariableIsSet("KORVATH_TEST_FAST_HASH"); }
+
+} // namespace
+
+QString HashPassword(const QString &password)
+{
+    if (!sodiumReady())
+        return {};
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    const auto ops = fastHashing() ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const auto mem = fastHashing() ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), ops, mem) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString &storedHash, const QString &password)
+{
+    if (!sodiumReady() || !storedHash.startsWith(QLatin1String("$argon2")))
+        return false;
+    const QByteArray hash = storedHash.toLatin1();
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), pw.constData(), quint64(pw.size())) == 0;
+}
+
+bool IsAdministratorPassword(const QString &password)
+{
+    return VerifyPassword(ReadMainIni(QStringLiteral("security"), QStringLiteral("AdminPassword")), password);
+}
+
+QString DefaultUnitPasswordHash()
+{
+    const QString hash = ReadMainIni(QStringLiteral("security"), QStringLiteral("DefaultUnitPassword"));
+    return hash == QLatin1String("none") ? QString() : hash;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+bool NumericKeyAllowed(QChar ch, const QString &mode, const QString &currentText)
+{
+    const ushort code = ch.unicode();
+    if ((code >= 33 && code <= 45) || code == 47)
+        return false;
+    if (mode == QLatin1String("int"))
+        return !(code > '9' || ch == QLatin1Char('.'));
+    if (mode == QLatin1String("dbl")) {
+        if (code > '9')
+            return false;
+        return !(ch == QLatin1Char('.') && currentText.contains(QLatin1Char('.')));
+    }
+    return true;
+}
+
+bool PatternKeyAllowed(QChar ch, const QString &classes)
+{
+    QString set = classes;
+    if (set == QLatin1String("a"))
+        set = QStringLiteral("ci-.o'");
+    else if (set == QLatin1String("b"))
+        set = QStringLiteral("ci-.o");
+    if (ch == QLatin1Char('\r') || ch == QLatin1Char('\b') || ch == QLatin1Char('(') || ch == QLatin1Char(')'))
+        return true;
+    if (ch.isDigit() && ch.unicode() < 128)
+        return set.contains(QLatin1Char('i'));
+    if (ch.unicode() < 128 && ch.isLetter())
+        return set.contains(QLatin1Char('c'));
+    for (char special : {'.', '-', ',', '\''}) {
+        if (ch == QLatin1Char(special))
+            return set.contains(QLatin1Char(special));
+    }
+    return set.contains(QLatin1Char('o'));
+}
+
+namespace {
+
+class NavigationFilter : public QObject
+{
+public:
+    NavigationFilter(QObject *parent, QString flag) : QObject(parent), m_flag(std::move(flag)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool forward = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down;
+        const bool backward = key->key() == Qt::Key_Up && m_flag != QLatin1String("N");
+        if (!forward && !backward)
+            return false;
+        // The move is a Tab (or Shift+Tab) sent to the field, which the window turns into a focus change.
+        QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                      forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+
+private:
+    QString m_flag;
+};
+
+class CharacterFilter : public QObject
+{
+public:
+    CharacterFilter(QObject *parent, std::function<bool(QChar, const QString &)> allowed)
+        : QObject(parent), m_allowed(std::move(allowed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.size() != 1 || !text.at(0).isPrint())
+            return false; // navigation and editing keys pass
+        return !m_allowed(text.at(0), watched->property("text").toString());
+    }
+
+private:
+    std::function<bool(QChar, const QString &)> m_allowed;
+};
+
+} // namespace
+
+void InstallFieldNavigation(QObject *field, const QString &flag)
+{
+    if (field)
+        field->installEventFilter(new NavigationFilter(field, flag));
+}
+
+void InstallNumericFilter(QObject *field, const QString &mode)
+{
+    if (field)
+        field->installEventFilter(new CharacterFilter(
+            field, [mode](QChar ch, const QString &text) { return NumericKeyAllowed(ch, mode, text); }));
+}
+
+void InstallPatternFilter(QObject *field, const QString &classes)
+{
+    if (field)
+        field->installEventFilter(
+            new CharacterFilter(field, [classes](QChar ch, const QString &) { return PatternKeyAllowed(ch, classes); }));
+}
+
+} // namespace kv

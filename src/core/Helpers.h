@@ -1,0 +1,50 @@
+#pragma once
+// Small shared helpers: codes, identifiers, division levels, passwords and the key filters of entry fields.
+#include <QString>
+
+class QObject;
+
+namespace kv {
+
+// "[code]name" → "code" / "name". A text without a leading "[...]" gives itself as code and "" as name.
+QString BracketCode(const QString &text);
+QString BracketName(const QString &text);
+QString MakeBracketText(const QString &code, const QString &name);
+// Tree node text "code - name" → code / name (the part before / after the first " - ").
+QString NodeTextCode(const QString &text);
+QString NodeTextName(const QString &text);
+
+// The eighteen-digit text identifier: yyyymmddhhmmss + hundredths + two random digits. Never repeats within one
+// process, even for two calls in the same hundredth of a second.
+QString NewTextId();
+
+// Division levels: 1 province ("xx0000"), 2 city ("xxxx00"), 3 county.
+int DivisionLevel(const QString &divisionCode);
+// Leading digits that select a division's units: 2 for a province, 4 for a city, 6 for a county.
+int DivisionPrefixLength(const QString &divisionCode);
+QString DivisionPrefix(const QString &divisionCode);
+// A unit whose code ends in "X" (upper-cased) summarises the units below it.
+bool IsXUnit(const QString &unitCode);
+
+// Passwords are stored as argon2id hashes.
+QString HashPassword(const QString &password);
+bool VerifyPassword(const QString &storedHash, const QString &password);
+// The administrator password and the default password of new units are settings ([security] in main.ini)
+// holding hashes; these check a typed password against them and give the hash new units receive.
+bool IsAdministratorPassword(const QString &password);
+QString DefaultUnitPasswordHash();
+
+// Key filters, installed on an entry field by one call each.
+// Enter, the keypad separator and Down move to the next field; Up to the previous one unless `flag` is "N".
+void InstallFieldNavigation(QObject *field, const QString &flag = QStringLiteral("Y"));
+// Characters 33 to 45 and "/" are always discarded; "int" also discards everything above "9" and the point;
+// "dbl" discards everything above "9" and a second point.
+void InstallNumericFilter(QObject *field, const QString &mode);
+// Class string: i digits, c Latin letters, . point, - hyphen, , comma, ' apostrophe, o other characters;
+// "a" stands for "ci-.o'" and "b" for "ci-.o". Enter, Backspace and parentheses always pass.
+void InstallPatternFilter(QObject *field, const QString &classes);
+// Whether the numeric / pattern filter lets `ch` through `currentText` (exposed for tests).
+bool NumericKeyAllowed(QChar ch, const QString &mode, const QString &currentText);
+bool PatternKeyAllowed(QChar ch, const QString &classes);
+
+} // namespace kv

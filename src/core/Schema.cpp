@@ -1,0 +1,235 @@
+#include "core/Schema.h"
+
+#include "core/Database.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace kv {
+
+bool UpgradeSchema()
+{
+    static const QList<QPair<QString, QString>> added = {
+        {QStringLiteral("ZYZZSHZT"), QStringLiteral(" add ZYZZSHZT char(255)")},
+        {QStringLiteral("ZYZZSHYJ"), QStringLiteral(" add ZYZZSHYJ char(255)")},
+        {QStringLiteral("ZYZJSFZC"), QStringLiteral(" add ZYZJSFZC char(255) Default ''")},
+        {QStringLiteral("TOQCID"), QStringLiteral(" add TOQCID char(20)")},
+    };
+    Recordset years;
+    if (!OpenRecordset(years, QStringLiteral("select DQND from tblnd order by dqnd")))
+        return true;
+    for (years.moveFirst(); !years.eof(); years.moveNext()) {
+        if (years.isNull(QStringLiteral("dqnd")))
+            continue;
+        const QString table = YearTable(QStringLiteral("TBLXM"), years.text(QStringLiteral("dqnd")));
+        Recordset columns;
+        if (table.isEmpty() || !OpenRecordset(columns, QStringLiteral("select * from ") + table + QStringLiteral(" limit 0")))
+            continue;
+        for (const auto &[column, clause] : added) {
+            if (!columns.hasField(column))
+                ExecuteRawSql(QStringLiteral("alter table ") + table + clause);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+const QStringList kViews = {QStringLiteral("ALLDATA"), QStringLiteral("MyTableView2"), QStringLiteral("MyTableView")};
+
+QString projectUnionSql()
+{
+    const int last = Session().CurrentYear.toInt();
+    QString body;
+    for (int y = 2006; y <= last; ++y) {
+        const QString table = YearTable(QStringLiteral("tblxm"), QString::number(y));
+        Recordset probe;
+        if (!OpenRecordset(probe, QStringLiteral("select sum(xmls) as s from ") + table))
+            continue;
+        body += QStringLiteral("SELECT *, %1 as nd From %2 where qjbh = '0' and qjfs <> '征集' Union All ")
+                    .arg(y)
+                    .arg(table);
+    }
+    if (body.isEmpty())
+        return {};
+    body.chop(QStringLiteral("Union All ").size());
+    return QStringLiteral("CREATE TEMP VIEW MyTableView AS select * from ( ") + body + QStringLiteral("); ");
+}
+
+QStringList columnsOf(const QString &relation)
+{
+    Recordset rs;
+    if (!OpenRecordset(rs, QStringLiteral("select * from ") + relation + QStringLiteral(" limit 0")))
+        return {};
+    return rs.fieldNames();
+}
+
+// Project columns keep their names; survey item columns are prefixed "qc_" so both sides stay addressable.
+QString allDataSql(AllDataShape shape)
+{
+    QStringList select;
+    for (const QString &c : columnsOf(QStringLiteral("MyTableView")))
+        select << QStringLiteral("a.") + c + QStringLiteral(" AS ") + c;
+    for (const QString &c : columnsOf(QStringLiteral("MyTableView2")))
+        select << QStringLiteral("b.") + c + QStringLiteral(" AS qc_") + c.toLower();
+    if (shape == AllDataShape::WithDivision)
+        select << QStringLiteral("(select xzqhbm from tbldw c where c.dwbm = a.dwbm) AS xzqhbm");
+    return QStringLiteral("CREATE TEMP VIEW ALLDATA AS select ") + select.join(QStringLiteral(", ")) +
+           QStringLiteral(" from MyTableView a, MyTableView2 b where a.dwbm = b.dwbm and trim(a.toqcid) = "
+                          "CAST(b.xmls AS TEXT)");
+}
+
+} // namespace
+
+bool BuildViews(AllDataShape shape)
+{
+    for (const QString &view : kViews)
+        ExecuteRawSql(QStringLiteral("DROP VIEW IF EXISTS temp.") + view);
+    SetViewDefinitions({});
+    QStringList definitions;
+    const QString projects = projectUnionSql();
+    if (projects.isEmpty() || !ExecuteRawSql(projects))
+        return false;
+    definitions << projects;
+    const QString items = QStringLiteral("CREATE TEMP VIEW MyTableView2 AS SELECT * From ") +
+                          QLatin1String(kSurveySchema) + QStringLiteral(".tblxm");
+    if (!ExecuteRawSql(items))
+        return false;
+    definitions << items;
+    const QString joined = allDataSql(shape);
+    if (!ExecuteRawSql(joined))
+        return false;
+    definitions << joined;
+    SetViewDefinitions(definitions);
+    return true;
+}
+
+bool SetCurrentYear(QString year)
+{
+    if (year == QLatin1String("none") || year.isEmpty())
+        year = QString::number(QDate::currentDate().year());
+    ExecuteRawSql(QStringLiteral("update TBLND set valid=0"));
+    ExecuteRawSql(QStringLiteral("update TBLND set valid=1 where dqnd=?"), {year.toInt()});
+    Session().CurrentYear = year;
+    return true;
+}
+
+bool EnsureYearFolder()
+{
+    if (!IsValidYear(Session().CurrentYear))
+        return false;
+    return QDir().mkpath(HomePath(QStringLiteral("WSFILE/") + Session().CurrentYear));
+}
+
+QStringList YearScriptStatements(const QString &scriptText, const QString &year)
+{
+    QStringList statements;
+    QString buffer;
+    const QStringList lines = scriptText.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        line.replace(QStringLiteral("[year1]"), QStringLiteral("Y") + year, Qt::CaseInsensitive);
+        line.replace(QStringLiteral("[year]"), year, Qt::CaseInsensitive);
+        if (line.isEmpty() || line.startsWith(QLatin1String("/*")) || line.startsWith(QLatin1String("--")) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line == QLatin1String("/")) {
+            if (!buffer.trimmed().isEmpty())
+                statements << buffer;
+            buffer.clear();
+        } else if (line.endsWith(QLatin1Char(';'))) {
+            buffer += line.left(line.size() - 1);
+            statements << buffer;
+            buffer.clear();
+        } else {
+            buffer += line + QStringLiteral("\r\n");
+        }
+    }
+    return statements;
+}
+
+bool RunYearScript(const QString &scriptPath, const QString &year, QString *error)
+{
+    QFile file(QString(scriptPath).replace(QStringLiteral("\\\\"), QStringLiteral("\\")));
+    if (!IsValidYear(year) || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("script missing: ") + scriptPath;
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &statement : YearScriptStatements(text, year)) {
+        if (!ExecuteRawSql(statement)) {
+            if (error)
+                *error = LastDatabaseError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunYearScript(const QString &year, QString *error)
+{
+    return RunYearScript(HomePath(QStringLiteral("script/Script.sql")), year, error);
+}
+
+namespace {
+int g_failAtStep = 0;
+bool stepFails(int step) { return g_failAtStep == step; }
+} // namespace
+
+void SetCompactionFailureStep(int step) { g_failAtStep = step; }
+
+bool CompactMainDatabase()
+{
+    const QString source = MainDatabasePath();
+    const QString target = HomePath(QStringLiteral("db/tmpda.db"));
+    QFile::remove(target);
+    // Room for the copy and the journal of the replacement.
+    const QStorageInfo disk(QFileInfo(source).absolutePath());
+    if (stepFails(1) || (disk.isValid() && disk.bytesAvailable() < 2 * QFileInfo(source).size()))
+        return false;
+    const bool copied = !stepFails(2) && ExecuteRawSql(QStringLiteral("VACUUM main INTO ?"), {target});
+    bool verified = false;
+    if (copied && !stepFails(3)) {
+        // Check the copy on a connection of its own before it replaces anything.
+        const QString checkName = QStringLiteral("CompactionCheck");
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), checkName);
+            check.setDatabaseName(target);
+            check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (check.open()) {
+                QSqlQuery q(check);
+                verified = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() &&
+                           q.value(0).toString() == QLatin1String("ok");
+            }
+            check.close();
+        }
+        QSqlDatabase::removeDatabase(checkName);
+    }
+    if (!verified) {
+        QFile::remove(target);
+        return false;
+    }
+    CloseDatabases(false);
+    // rename() over the original is atomic: at every moment either the old or the compacted file is in place.
+    const bool replaced = !stepFails(4) && ::rename(QFile::encodeName(target).constData(),
+                                                    QFile::encodeName(source).constData()) == 0;
+    if (!replaced)
+        QFile::remove(target);
+    const bool reopened = !stepFails(5) && OpenMainDatabase();
+    if (!reopened)
+        OpenMainDatabase();
+    return replaced && reopened;
+}
+
+} // namespace kv

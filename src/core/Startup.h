@@ -1,0 +1,32 @@
+#pragma once
+// The start-up sequence both start-up windows run. It returns the message of the step that failed, so the
+// windows only show it and end.
+#include "core/Schema.h"
+
+#include <QString>
+
+namespace kv {
+
+struct StartupOptions
+{
+    AllDataShape viewShape = AllDataShape::Plain;
+    bool compact = true;
+};
+
+struct StartupResult
+{
+    bool ok = false;
+    QString failureMessage; // one of the start-up messages; empty when ok
+};
+
+// Before the window shows: clears the read-only flag of the main file and remembers the installation folder.
+void PrepareInstallation();
+// Holds the single-instance lock of this installation for the life of the process; false when another
+// instance holds it.
+bool AcquireSingleInstance();
+void ReleaseSingleInstance();
+// Runs the start-up steps in order: single instance, parameters, connections, current year, amount limits,
+// SetCurrentYear, UpgradeSchema, views, compaction.
+StartupResult RunStartupSequence(const StartupOptions &options = {});
+
+} // namespace kv
