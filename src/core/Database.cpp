@@ -22,7 +22,10 @@ QString connectionName(Db db)
     return QString::fromLatin1(db == Db::Main ? kMainConnectionName : kSurveyConnectionName);
 }
 
-void remember(const QSqlError &error) { g_lastError = error.text(); }
+void remember(const QSqlError &error)
+{
+    g_lastError = error.text();
+}
 
 bool openSqlite(Db db, const QString &path)
 {
@@ -60,7 +63,10 @@ QString MainDatabasePath()
                     QStringLiteral(".db"));
 }
 
-QString SurveyDatabasePath() { return HomePath(QStringLiteral("db/dak.db")); }
+QString SurveyDatabasePath()
+{
+    return HomePath(QStringLiteral("db/dak.db"));
+}
 
 bool OpenMainDatabase()
 {
@@ -74,7 +80,10 @@ bool OpenMainDatabase()
     return true;
 }
 
-bool OpenSurveyDatabase() { return openSqlite(Db::Survey, SurveyDatabasePath()); }
+bool OpenSurveyDatabase()
+{
+    return openSqlite(Db::Survey, SurveyDatabasePath());
+}
 
 bool CloseDatabases(bool alsoSurvey)
 {
@@ -89,9 +98,15 @@ bool CloseDatabases(bool alsoSurvey)
     return true;
 }
 
-QSqlDatabase Connection(Db db) { return QSqlDatabase::database(connectionName(db), false); }
+QSqlDatabase Connection(Db db)
+{
+    return QSqlDatabase::database(connectionName(db), false);
+}
 
-bool IsOpen(Db db) { return QSqlDatabase::contains(connectionName(db)) && Connection(db).isOpen(); }
+bool IsOpen(Db db)
+{
+    return QSqlDatabase::contains(connectionName(db)) && Connection(db).isOpen();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Dialect translation. The statement is split into tokens first, so that quoted values and names are never
@@ -99,7 +114,13 @@ bool IsOpen(Db db) { return QSqlDatabase::contains(connectionName(db)) && Connec
 
 namespace {
 
-enum class Tok { Word, Quoted, Space, Punct };
+enum class Tok
+{
+    Word,
+    Quoted,
+    Space,
+    Punct
+};
 
 struct Token
 {
@@ -155,7 +176,10 @@ QVector<Token> tokenize(const QString &s, bool *ok)
     return out;
 }
 
-bool isPunct(const Token &t, char c) { return t.kind == Tok::Punct && t.text.at(0) == QLatin1Char(c); }
+bool isPunct(const Token &t, char c)
+{
+    return t.kind == Tok::Punct && t.text.at(0) == QLatin1Char(c);
+}
 
 int nextSolid(const QVector<Token> &t, int i, int end)
 {
@@ -198,7 +222,10 @@ QVector<QPair<int, int>> splitArgs(const QVector<Token> &t, int from, int to)
 
 QString render(const QVector<Token> &t, int from, int to);
 
-QString renderTrimmed(const QVector<Token> &t, int from, int to) { return render(t, from, to).trimmed(); }
+QString renderTrimmed(const QVector<Token> &t, int from, int to)
+{
+    return render(t, from, to).trimmed();
+}
 
 QString castTypeFor(const QString &type)
 {
@@ -243,9 +270,9 @@ QString rewriteCall(const QVector<Token> &t, int i, int open, int end, int *next
 
 QString render(const QVector<Token> &t, int from, int to)
 {
-    static const QStringList functions = {QStringLiteral("substring"), QStringLiteral("mid"), QStringLiteral("len"),
-                                          QStringLiteral("cstr"), QStringLiteral("convert"),
-                                          QStringLiteral("isnull")};
+    static const QStringList functions = {QStringLiteral("substring"), QStringLiteral("mid"),
+                                          QStringLiteral("len"),       QStringLiteral("cstr"),
+                                          QStringLiteral("convert"),   QStringLiteral("isnull")};
     QString out;
     int i = from;
     while (i < to) {
@@ -327,7 +354,10 @@ bool ExecuteSql(const QString &statement, const QVariantList &values, Db db)
     return ExecuteRawSql(text, values, db);
 }
 
-int LastRowsAffected() { return g_rowsAffected; }
+int LastRowsAffected()
+{
+    return g_rowsAffected;
+}
 
 bool OpenRecordset(Recordset &recordset, const QString &statement, const QVariantList &values, Db db)
 {
@@ -377,7 +407,10 @@ QVariant QueryValue(const QString &statement, const QVariantList &values, Db db,
     return rs.value(0);
 }
 
-QString LastDatabaseError() { return g_lastError; }
+QString LastDatabaseError()
+{
+    return g_lastError;
+}
 
 bool ObjectExists(const QString &name, const QString &)
 {
@@ -396,7 +429,10 @@ Transaction::Transaction(Db db) : m_db(db)
         remember(Connection(db).lastError());
 }
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction()
+{
+    rollback();
+}
 
 bool Transaction::commit()
 {
@@ -434,8 +470,8 @@ QString YearTable(const QString &base, const QString &year)
 
 qint16 GetPlanCategory(const QString &divisionCode)
 {
-    return qint16(QueryValue(QStringLiteral("select jhdl from tblxzqh where xzqhbm=?"), {divisionCode}, Db::Main, 0)
-                      .toInt());
+    return qint16(
+        QueryValue(QStringLiteral("select jhdl from tblxzqh where xzqhbm=?"), {divisionCode}, Db::Main, 0).toInt());
 }
 
 QString GetApplicationDate(const QString &year, const QString &unitCode)
@@ -443,13 +479,19 @@ QString GetApplicationDate(const QString &year, const QString &unitCode)
     const QString table = YearTable(QStringLiteral("tblly"), year);
     if (table.isEmpty())
         return {};
-    const QVariant v = QueryValue(QStringLiteral("select sqsj from ") + table + QStringLiteral(" where dwbm=?"),
-                                  {unitCode});
+    const QVariant v =
+        QueryValue(QStringLiteral("select sqsj from ") + table + QStringLiteral(" where dwbm=?"), {unitCode});
     return v.isNull() ? QString() : v.toString();
 }
 
-void SetViewDefinitions(const QStringList &createStatements) { g_viewDefinitions = createStatements; }
+void SetViewDefinitions(const QStringList &createStatements)
+{
+    g_viewDefinitions = createStatements;
+}
 
-QStringList ViewDefinitions() { return g_viewDefinitions; }
+QStringList ViewDefinitions()
+{
+    return g_viewDefinitions;
+}
 
 } // namespace kv

@@ -11,7 +11,11 @@
 namespace kv {
 
 // Which connection a routine uses: the main database (da.db) or the survey database (dak.db).
-enum class Db { Main, Survey };
+enum class Db
+{
+    Main,
+    Survey
+};
 
 inline constexpr const char *kMainConnectionName = "MainConnection";
 inline constexpr const char *kSurveyConnectionName = "SurveyConnection";
@@ -40,8 +44,7 @@ bool ExecuteRawSql(const QString &statement, const QVariantList &values = {}, Db
 // Rows changed by the last successful ExecuteSql on that connection.
 int LastRowsAffected();
 // Translates the statement and reads its whole result into `recordset`; false on any error (closed recordset).
-bool OpenRecordset(Recordset &recordset, const QString &statement, const QVariantList &values = {},
-                   Db db = Db::Main);
+bool OpenRecordset(Recordset &recordset, const QString &statement, const QVariantList &values = {}, Db db = Db::Main);
 // The first column of the first row, or `fallback`.
 QVariant QueryValue(const QString &statement, const QVariantList &values = {}, Db db = Db::Main,
                     const QVariant &fallback = {});

@@ -72,11 +72,20 @@ int DivisionLevel(const QString &divisionCode)
     return 3;
 }
 
-int DivisionPrefixLength(const QString &divisionCode) { return DivisionLevel(divisionCode) * 2; }
+int DivisionPrefixLength(const QString &divisionCode)
+{
+    return DivisionLevel(divisionCode) * 2;
+}
 
-QString DivisionPrefix(const QString &divisionCode) { return divisionCode.left(DivisionPrefixLength(divisionCode)); }
+QString DivisionPrefix(const QString &divisionCode)
+{
+    return divisionCode.left(DivisionPrefixLength(divisionCode));
+}
 
-bool IsXUnit(const QString &unitCode) { return unitCode.trimmed().toUpper().endsWith(QLatin1Char('X')); }
+bool IsXUnit(const QString &unitCode)
+{
+    return unitCode.trimmed().toUpper().endsWith(QLatin1Char('X'));
+}
 
 namespace {
 
@@ -87,7 +96,10 @@ bool sodiumReady()
 }
 
 // Tests lower the hashing cost; the program always uses the interactive limits.
-bool fastHashing() { return qEnvironmentVariableIsSet("KORVATH_TEST_FAST_HASH"); }
+bool fastHashing()
+{
+    return qEnvironmentVariableIsSet("KORVATH_TEST_FAST_HASH");
+}
 
 } // namespace
 
@@ -231,8 +243,8 @@ void InstallNumericFilter(QObject *field, const QString &mode)
 void InstallPatternFilter(QObject *field, const QString &classes)
 {
     if (field)
-        field->installEventFilter(
-            new CharacterFilter(field, [classes](QChar ch, const QString &) { return PatternKeyAllowed(ch, classes); }));
+        field->installEventFilter(new CharacterFilter(
+            field, [classes](QChar ch, const QString &) { return PatternKeyAllowed(ch, classes); }));
 }
 
 } // namespace kv

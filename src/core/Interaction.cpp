@@ -31,9 +31,15 @@ Interaction *g_current = &g_silent;
 
 } // namespace
 
-Interaction *Interaction::instance() { return g_current; }
+Interaction *Interaction::instance()
+{
+    return g_current;
+}
 
-void Interaction::install(Interaction *interaction) { g_current = interaction ? interaction : &g_silent; }
+void Interaction::install(Interaction *interaction)
+{
+    g_current = interaction ? interaction : &g_silent;
+}
 
 void ScriptedInteraction::message(MessageKind kind, const QString &title, const QString &text)
 {
@@ -67,9 +73,15 @@ QString ScriptedInteraction::existingDirectory(const QString &, const QString &)
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-int ScriptedInteraction::chooseColour(int) { return colours.isEmpty() ? -1 : colours.dequeue(); }
+int ScriptedInteraction::chooseColour(int)
+{
+    return colours.isEmpty() ? -1 : colours.dequeue();
+}
 
-int ScriptedInteraction::execModal(QObject *dialog) { return modalHandler ? modalHandler(dialog) : 0; }
+int ScriptedInteraction::execModal(QObject *dialog)
+{
+    return modalHandler ? modalHandler(dialog) : 0;
+}
 
 QStringList ScriptedInteraction::texts() const
 {
@@ -93,6 +105,9 @@ void ShowMessage(const QString &text, int kind)
         Interaction::instance()->message(MessageKind::Information, QStringLiteral("提示"), text);
 }
 
-bool AskYesNo(const QString &text) { return Interaction::instance()->question(QStringLiteral("提示"), text); }
+bool AskYesNo(const QString &text)
+{
+    return Interaction::instance()->question(QStringLiteral("提示"), text);
+}
 
 } // namespace kv

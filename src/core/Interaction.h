@@ -12,7 +12,13 @@ class QObject;
 
 namespace kv {
 
-enum class MessageKind { Critical = 0, Information = 1, Warning = 2, Question = 3 };
+enum class MessageKind
+{
+    Critical = 0,
+    Information = 1,
+    Warning = 2,
+    Question = 3
+};
 
 struct RecordedMessage
 {

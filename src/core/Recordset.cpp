@@ -36,7 +36,10 @@ int Recordset::fieldIndex(const QString &name) const
     return m_data->lowerIndex.value(name.toLower(), -1);
 }
 
-QVariant Recordset::value(const QString &field) const { return value(fieldIndex(field)); }
+QVariant Recordset::value(const QString &field) const
+{
+    return value(fieldIndex(field));
+}
 
 QVariant Recordset::value(int field) const
 {
@@ -51,11 +54,20 @@ QString Recordset::text(const QString &field) const
     return v.isNull() ? QString() : v.toString();
 }
 
-double Recordset::number(const QString &field) const { return value(field).toDouble(); }
+double Recordset::number(const QString &field) const
+{
+    return value(field).toDouble();
+}
 
-bool Recordset::isNull(const QString &field) const { return value(field).isNull(); }
+bool Recordset::isNull(const QString &field) const
+{
+    return value(field).isNull();
+}
 
-const QVector<QVariant> &Recordset::row(int position) const { return m_data->rows.at(m_visible.at(position)); }
+const QVector<QVariant> &Recordset::row(int position) const
+{
+    return m_data->rows.at(m_visible.at(position));
+}
 
 int Recordset::bookmark() const
 {
@@ -115,8 +127,8 @@ bool Recordset::setFilter(const QString &filter)
     if (!m_data)
         return false;
     QVector<Condition> conditions;
-    static const QRegularExpression part(
-        QStringLiteral(R"(^\s*\[?([A-Za-z_][A-Za-z0-9_\.]*)\]?\s*(=|<>)\s*(?:'((?:[^']|'')*)'|(-?[0-9]+(?:\.[0-9]+)?))\s*)"));
+    static const QRegularExpression part(QStringLiteral(
+        R"(^\s*\[?([A-Za-z_][A-Za-z0-9_\.]*)\]?\s*(=|<>)\s*(?:'((?:[^']|'')*)'|(-?[0-9]+(?:\.[0-9]+)?))\s*)"));
     QString rest = filter.trimmed();
     while (!rest.isEmpty()) {
         const auto m = part.match(rest);
@@ -154,7 +166,10 @@ bool Recordset::setFilter(const QString &filter)
     return true;
 }
 
-QString Recordset::indexKey(const QStringList &values) { return values.join(QChar(0x1f)); }
+QString Recordset::indexKey(const QStringList &values)
+{
+    return values.join(QChar(0x1f));
+}
 
 QHash<QString, QList<int>> Recordset::buildIndex(const QStringList &fields) const
 {

@@ -33,8 +33,16 @@ public:
     bool isEmpty() const { return m_visible.isEmpty(); }
     void moveFirst() { m_pos = 0; }
     void moveLast() { m_pos = m_visible.size() - 1; }
-    void moveNext() { if (m_pos < m_visible.size()) ++m_pos; }
-    void movePrevious() { if (m_pos >= 0) --m_pos; }
+    void moveNext()
+    {
+        if (m_pos < m_visible.size())
+            ++m_pos;
+    }
+    void movePrevious()
+    {
+        if (m_pos >= 0)
+            --m_pos;
+    }
     void moveTo(int position) { m_pos = position; }
     void moveAfterLast() { m_pos = m_visible.size(); }
     int position() const { return m_pos; }

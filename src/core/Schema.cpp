@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -33,7 +33,8 @@ bool UpgradeSchema()
             continue;
         const QString table = YearTable(QStringLiteral("TBLXM"), years.text(QStringLiteral("dqnd")));
         Recordset columns;
-        if (table.isEmpty() || !OpenRecordset(columns, QStringLiteral("select * from ") + table + QStringLiteral(" limit 0")))
+        if (table.isEmpty() ||
+            !OpenRecordset(columns, QStringLiteral("select * from ") + table + QStringLiteral(" limit 0")))
             continue;
         for (const auto &[column, clause] : added) {
             if (!columns.hasField(column))
@@ -184,10 +185,16 @@ bool RunYearScript(const QString &year, QString *error)
 
 namespace {
 int g_failAtStep = 0;
-bool stepFails(int step) { return g_failAtStep == step; }
+bool stepFails(int step)
+{
+    return g_failAtStep == step;
+}
 } // namespace
 
-void SetCompactionFailureStep(int step) { g_failAtStep = step; }
+void SetCompactionFailureStep(int step)
+{
+    g_failAtStep = step;
+}
 
 bool CompactMainDatabase()
 {
@@ -222,8 +229,8 @@ bool CompactMainDatabase()
     }
     CloseDatabases(false);
     // rename() over the original is atomic: at every moment either the old or the compacted file is in place.
-    const bool replaced = !stepFails(4) && ::rename(QFile::encodeName(target).constData(),
-                                                    QFile::encodeName(source).constData()) == 0;
+    const bool replaced =
+        !stepFails(4) && ::rename(QFile::encodeName(target).constData(), QFile::encodeName(source).constData()) == 0;
     if (!replaced)
         QFile::remove(target);
     const bool reopened = !stepFails(5) && OpenMainDatabase();

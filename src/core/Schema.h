@@ -10,7 +10,11 @@ namespace kv {
 bool UpgradeSchema();
 
 // The two shapes of ALLDATA: the management start-up's, and the survey start-up's with the unit's `xzqhbm`.
-enum class AllDataShape { Plain, WithDivision };
+enum class AllDataShape
+{
+    Plain,
+    WithDivision
+};
 // Builds MyTableView, MyTableView2 and ALLDATA on the main connection (see docs/schema.md for their columns).
 // Returns false when one of them cannot be created (for instance when no year table exists).
 bool BuildViews(AllDataShape shape = AllDataShape::Plain);

@@ -11,7 +11,8 @@ SessionValues &Session()
 void SetStandardColours()
 {
     Session().StandardColours = {QColor(200, 221, 246), QColor(255, 255, 255), QColor(255, 255, 255),
-                                 QColor(212, 212, 200), QColor(227, 216, 183), QColor(255, 0, 0), QColor(0, 0, 0)};
+                                 QColor(212, 212, 200), QColor(227, 216, 183), QColor(255, 0, 0),
+                                 QColor(0, 0, 0)};
 }
 
 } // namespace kv

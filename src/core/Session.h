@@ -25,10 +25,10 @@ struct SessionValues
     QString ExpertDivisionCode;
     std::array<double, 3> AmountLimits{0.0, 0.0, 0.0};
     QString AgentEnabled;
-    bool SBFlag = false;    // [sys] SBFlag is "true": leave out projects whose SFZC is "0"
-    qint16 UnlockFlag = 0;  // lets administrative windows change protected data
+    bool SBFlag = false;   // [sys] SBFlag is "true": leave out projects whose SFZC is "0"
+    qint16 UnlockFlag = 0; // lets administrative windows change protected data
     std::array<QColor, 7> StandardColours{};
-    int AgentStartX = 0;   // assistant start offset from the screen centre
+    int AgentStartX = 0; // assistant start offset from the screen centre
     int AgentStartY = 0;
 };
 

@@ -24,7 +24,10 @@ QString HomeDir()
     return g_home;
 }
 
-void SetHomeDir(const QString &dir) { g_home = QDir(dir).absolutePath(); }
+void SetHomeDir(const QString &dir)
+{
+    g_home = QDir(dir).absolutePath();
+}
 
 QString HomePath(const QString &relative)
 {
@@ -35,7 +38,10 @@ QString HomePath(const QString &relative)
     return QDir::cleanPath(HomeDir() + QLatin1Char('/') + rel);
 }
 
-QString MainIniPath() { return HomePath(QStringLiteral("main.ini")); }
+QString MainIniPath()
+{
+    return HomePath(QStringLiteral("main.ini"));
+}
 
 namespace {
 
@@ -78,7 +84,10 @@ bool WriteIni(const QString &file, const QString &section, const QString &key, c
     return f.commit();
 }
 
-QString ReadMainIni(const QString &section, const QString &key) { return ReadIni(MainIniPath(), section, key); }
+QString ReadMainIni(const QString &section, const QString &key)
+{
+    return ReadIni(MainIniPath(), section, key);
+}
 
 bool WriteMainIni(const QString &section, const QString &key, const QString &value)
 {
@@ -119,6 +128,9 @@ void SetFormIcon(QObject *window)
     }
 }
 
-QString GetVersionText() { return QStringLiteral("Ver3.03"); }
+QString GetVersionText()
+{
+    return QStringLiteral("Ver3.03");
+}
 
 } // namespace kv

@@ -29,7 +29,10 @@ QString lockPath()
     return dir + QStringLiteral("/korvath-") + QString::fromLatin1(home) + QStringLiteral(".lock");
 }
 
-StartupResult fail(const QString &message) { return {false, message}; }
+StartupResult fail(const QString &message)
+{
+    return {false, message};
+}
 
 } // namespace
 
@@ -53,7 +56,10 @@ bool AcquireSingleInstance()
     return true;
 }
 
-void ReleaseSingleInstance() { g_instanceLock.reset(); }
+void ReleaseSingleInstance()
+{
+    g_instanceLock.reset();
+}
 
 StartupResult RunStartupSequence(const StartupOptions &options)
 {

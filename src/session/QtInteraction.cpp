@@ -9,7 +9,10 @@
 namespace kv {
 
 namespace {
-QWidget *activeWindow() { return QApplication::activeWindow(); }
+QWidget *activeWindow()
+{
+    return QApplication::activeWindow();
+}
 } // namespace
 
 void QtInteraction::message(MessageKind kind, const QString &title, const QString &text)

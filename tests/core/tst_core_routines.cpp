@@ -48,9 +48,8 @@ void CoreRoutinesTest::translateSql_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("plain statement unchanged")
-        << "select dwbm, dwmc from tbldw where dwbm = ? order by dwbm"
-        << "select dwbm, dwmc from tbldw where dwbm = ? order by dwbm";
+    QTest::newRow("plain statement unchanged") << "select dwbm, dwmc from tbldw where dwbm = ? order by dwbm"
+                                               << "select dwbm, dwmc from tbldw where dwbm = ? order by dwbm";
     QTest::newRow("join keeps on in names and values")
         << "select a.xmmc from tblxm2009 a left JOIN tbldw b on a.dwbm=b.dwbm where b.dwmc='Songon' and a.qjfs='on'"
         << "select a.xmmc from tblxm2009 a left JOIN tbldw b on a.dwbm=b.dwbm where b.dwmc='Songon' and a.qjfs='on'";
@@ -63,11 +62,14 @@ void CoreRoutinesTest::translateSql_data()
                                   << "select substr(xzqhbm,1,4), CAST(xmls AS TEXT), length(dwmc) from t";
     QTest::newRow("isnull one and two arguments") << "select * from t where isnull(sfzc) or isnull(a, 0) = 1"
                                                   << "select * from t where (sfzc IS NULL) or ifnull(a, 0) = 1";
-    QTest::newRow("delete star") << "delete * from tblxm2009 where dwbm=?" << "delete from tblxm2009 where dwbm=?";
-    QTest::newRow("ampersand concatenation") << "select dwbm & 'x' & '&' from t" << "select dwbm || 'x' || '&' from t";
+    QTest::newRow("delete star") << "delete * from tblxm2009 where dwbm=?"
+                                 << "delete from tblxm2009 where dwbm=?";
+    QTest::newRow("ampersand concatenation") << "select dwbm & 'x' & '&' from t"
+                                             << "select dwbm || 'x' || '&' from t";
     QTest::newRow("function names inside quotes untouched") << "select 'mid(a)', \"len\" from t where x='CONVERT('"
                                                             << "select 'mid(a)', \"len\" from t where x='CONVERT('";
-    QTest::newRow("nested") << "select cstr(len(mid(a, 2)))" << "select CAST(length(substr(a, 2)) AS TEXT)";
+    QTest::newRow("nested") << "select cstr(len(mid(a, 2)))"
+                            << "select CAST(length(substr(a, 2)) AS TEXT)";
 }
 
 void CoreRoutinesTest::translateSql()
@@ -134,9 +136,15 @@ void CoreRoutinesTest::bracketAndNodeTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("bracket") << "[410100]郑州市" << "410100" << "郑州市";
-    QTest::newRow("empty name") << "[7]" << "7" << "";
-    QTest::newRow("no brackets") << "征集" << "征集" << "";
+    QTest::newRow("bracket") << "[410100]郑州市"
+                             << "410100"
+                             << "郑州市";
+    QTest::newRow("empty name") << "[7]"
+                                << "7"
+                                << "";
+    QTest::newRow("no brackets") << "征集"
+                                 << "征集"
+                                 << "";
 }
 
 void CoreRoutinesTest::bracketAndNodeTexts()
@@ -201,10 +209,22 @@ void CoreRoutinesTest::numericFilter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("int digits") << "int" << "" << "12a.3" << "123";
-    QTest::newRow("int discards minus and plus") << "int" << "" << "-+5" << "5";
-    QTest::newRow("dbl one point") << "dbl" << "" << "1.2.5" << "1.25";
-    QTest::newRow("dbl letters") << "dbl" << "" << "x7" << "7";
+    QTest::newRow("int digits") << "int"
+                                << ""
+                                << "12a.3"
+                                << "123";
+    QTest::newRow("int discards minus and plus") << "int"
+                                                 << ""
+                                                 << "-+5"
+                                                 << "5";
+    QTest::newRow("dbl one point") << "dbl"
+                                   << ""
+                                   << "1.2.5"
+                                   << "1.25";
+    QTest::newRow("dbl letters") << "dbl"
+                                 << ""
+                                 << "x7"
+                                 << "7";
 }
 
 void CoreRoutinesTest::numericFilter()
@@ -224,9 +244,15 @@ void CoreRoutinesTest::patternFilter_data()
     QTest::addColumn<QString>("classes");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("digits only") << "i" << "a1-2(3)" << "12(3)";
-    QTest::newRow("mode a keeps apostrophe") << "a" << "ab'c-1.档" << "ab'c-1.档";
-    QTest::newRow("mode b drops apostrophe") << "b" << "ab'c" << "abc";
+    QTest::newRow("digits only") << "i"
+                                 << "a1-2(3)"
+                                 << "12(3)";
+    QTest::newRow("mode a keeps apostrophe") << "a"
+                                             << "ab'c-1.档"
+                                             << "ab'c-1.档";
+    QTest::newRow("mode b drops apostrophe") << "b"
+                                             << "ab'c"
+                                             << "abc";
 }
 
 void CoreRoutinesTest::patternFilter()

@@ -28,11 +28,11 @@ QStringList columnsOf(const QString &table)
     return rs.fieldNames();
 }
 
-const QStringList kProjectColumns = {
-    "xmls",     "qjbh",     "dwbm",     "xmmc",     "sqsj",     "sszq",     "qjfs",     "sl",
-    "tckmj",    "zjsb",     "zysbjf",   "sjsbjf",   "qtjf",     "sjhdzyjf", "sjhdsjjf", "sjhdqtjf",
-    "qjgznrjj", "qjgznr",   "SFZC",     "SJZJSHZT", "SJZJSHLY", "ZYZJSHZT", "ZYZJSHYJ", "ZJHDJF",
-    "ZYZZHDJF", "ZYSFZC",   "XMBZ",     "ZYZZSHZT", "ZYZZSHYJ", "ZYZJSFZC", "TOQCID"};
+const QStringList kProjectColumns = {"xmls",     "qjbh",     "dwbm",     "xmmc",     "sqsj",   "sszq",     "qjfs",
+                                     "sl",       "tckmj",    "zjsb",     "zysbjf",   "sjsbjf", "qtjf",     "sjhdzyjf",
+                                     "sjhdsjjf", "sjhdqtjf", "qjgznrjj", "qjgznr",   "SFZC",   "SJZJSHZT", "SJZJSHLY",
+                                     "ZYZJSHZT", "ZYZJSHYJ", "ZJHDJF",   "ZYZZHDJF", "ZYSFZC", "XMBZ",     "ZYZZSHZT",
+                                     "ZYZZSHYJ", "ZYZJSFZC", "TOQCID"};
 
 QString integrity()
 {

@@ -37,7 +37,10 @@ TestInstallation::~TestInstallation()
     ReleaseSingleInstance();
 }
 
-QString TestInstallation::path(const QString &relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+QString TestInstallation::path(const QString &relative) const
+{
+    return m_dir.path() + QLatin1Char('/') + relative;
+}
 
 bool Exec(const QString &sql, const QVariantList &values, bool survey)
 {
