@@ -87,6 +87,9 @@ bool OpenSurveyDatabase()
 
 bool CloseDatabases(bool alsoSurvey)
 {
+    // Closing both ends the session's use of this installation: its views are not carried to the next one.
+    if (alsoSurvey)
+        g_viewDefinitions.clear();
     for (Db db : {Db::Main, Db::Survey}) {
         if (db == Db::Survey && !alsoSurvey)
             continue;

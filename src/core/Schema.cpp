@@ -28,6 +28,8 @@ bool UpgradeSchema()
     Recordset years;
     if (!OpenRecordset(years, QStringLiteral("select DQND from tblnd order by dqnd")))
         return true;
+    // One transaction for all years: each statement alone would wait for its own disk sync.
+    Transaction transaction;
     for (years.moveFirst(); !years.eof(); years.moveNext()) {
         if (years.isNull(QStringLiteral("dqnd")))
             continue;
@@ -41,6 +43,7 @@ bool UpgradeSchema()
                 ExecuteRawSql(QStringLiteral("alter table ") + table + clause);
         }
     }
+    transaction.commit();
     return true;
 }
 
