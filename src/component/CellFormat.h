@@ -8,15 +8,46 @@
 
 namespace kv {
 
-enum class HorizontalAlignment : quint8 { General, Left, Center, Right };
-enum class VerticalAlignment : quint8 { Top, Center, Bottom };
-enum class BorderStyle : quint8 { None, Thin, Medium, Thick, Dashed, Dotted, Double };
+enum class HorizontalAlignment : quint8
+{
+    General,
+    Left,
+    Center,
+    Right
+};
+enum class VerticalAlignment : quint8
+{
+    Top,
+    Center,
+    Bottom
+};
+enum class BorderStyle : quint8
+{
+    None,
+    Thin,
+    Medium,
+    Thick,
+    Dashed,
+    Dotted,
+    Double
+};
 
 // How a number cell is shown: General ("12", "0.1"), Fixed (decimal places, optional thousands separator),
 // Text (the number's general form, left as typed).
-enum class NumberStyle : quint8 { General, Fixed, Text };
+enum class NumberStyle : quint8
+{
+    General,
+    Fixed,
+    Text
+};
 
-enum BorderSide { LeftBorder = 0, TopBorder = 1, RightBorder = 2, BottomBorder = 3 };
+enum BorderSide
+{
+    LeftBorder = 0,
+    TopBorder = 1,
+    RightBorder = 2,
+    BottomBorder = 3
+};
 
 // Everything about how one cell looks. A value type: read it from one cell and set it on another.
 // Workbooks intern formats in a table, so cells only carry an index.

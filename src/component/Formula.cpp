@@ -86,7 +86,17 @@ bool parseRefText(QStringView text, RefToken &ref)
 class Scanner
 {
 public:
-    enum Kind { End, Number, Ref, Function, Name, String, ErrorLiteral, Char };
+    enum Kind
+    {
+        End,
+        Number,
+        Ref,
+        Function,
+        Name,
+        String,
+        ErrorLiteral,
+        Char
+    };
     struct Token
     {
         Kind kind = End;
@@ -221,7 +231,10 @@ private:
         }
         const QStringView run = m_s.mid(runStart, m_pos - runStart);
         t.text = run.toString();
-        if (prefix.isEmpty() && peekChar(u'(')) {
+        const int runEnd = m_pos;
+        const bool call = prefix.isEmpty() && peekChar(u'(');
+        m_pos = runEnd;
+        if (call) {
             t.kind = Function;
             return;
         }
@@ -300,15 +313,41 @@ public:
         }
         if (state == 1)
             return Value::fail(CycleError);
-        if (m_depth >= MaxDepth)
+        if (m_depth >= MaxDepth) {
+            // Too deep for one descent: the driver evaluates this cell first and then comes back.
+            if (!m_deferred && !m_giveUp)
+                m_deferred = Target{&sheet, column, row};
             return Value::fail(DepthError);
+        }
         m_state.insert(key, 1);
         ++m_depth;
         const Value v = evaluateText(sheet, sheet.formula(column, row));
         --m_depth;
+        if (m_deferred && v.error == DepthError) {
+            m_state.remove(key);
+            return v;
+        }
         m_state.insert(key, 2);
         sheet.setCellValueRaw(column, row, v.number, !v.ok(), v.error);
         return v;
+    }
+
+    // Evaluates a cell whose dependency chain may be deeper than one descent allows.
+    void evaluateRoot(Sheet &sheet, int column, int row)
+    {
+        std::vector<Target> stack{{&sheet, column, row}};
+        while (!stack.empty()) {
+            m_deferred.reset();
+            const Target top = stack.back();
+            evaluate(*top.sheet, top.column, top.row);
+            if (m_deferred && !m_giveUp) {
+                stack.push_back(*m_deferred);
+                m_giveUp = stack.size() > 10000; // a very long cycle: settle for errors
+            } else {
+                stack.pop_back();
+            }
+        }
+        m_giveUp = false;
     }
 
     Sheet *sheetByLabel(const QString &label)
@@ -327,8 +366,16 @@ public:
 private:
     const std::vector<Sheet *> &m_sheets;
     QHash<const Sheet *, int> m_index;
+    struct Target
+    {
+        Sheet *sheet;
+        int column;
+        int row;
+    };
     QHash<quint64, quint8> m_state;
     int m_depth = 0;
+    std::optional<Target> m_deferred;
+    bool m_giveUp = false;
 };
 
 // Recursive descent over + - * / ( ), unary signs, numbers, references, ranges and functions.
@@ -403,9 +450,15 @@ private:
             return b;
         double r = 0;
         switch (op.unicode()) {
-        case '+': r = a.number + b.number; break;
-        case '-': r = a.number - b.number; break;
-        case '*': r = a.number * b.number; break;
+        case '+':
+            r = a.number + b.number;
+            break;
+        case '-':
+            r = a.number - b.number;
+            break;
+        case '*':
+            r = a.number * b.number;
+            break;
         default:
             if (b.number == 0)
                 return Value::fail(DivError);
@@ -671,7 +724,7 @@ void Formula::recalculate(const std::vector<Sheet *> &sheets)
                 continue;
             for (const auto &extra : std::vector(sheet->rowData(row).extras))
                 if (!extra.second.formula.isEmpty())
-                    evaluator.evaluate(*sheet, extra.first, row);
+                    evaluator.evaluateRoot(*sheet, extra.first, row);
         }
     }
 }
@@ -679,7 +732,7 @@ void Formula::recalculate(const std::vector<Sheet *> &sheets)
 void Formula::evaluateCell(const std::vector<Sheet *> &sheets, Sheet &sheet, int column, int row)
 {
     Evaluator evaluator(sheets);
-    evaluator.evaluate(sheet, column, row);
+    evaluator.evaluateRoot(sheet, column, row);
 }
 
 QString Formula::shiftRows(const QString &formula, bool onChangedSheet, const QString &changedLabel, int atRow,

@@ -29,7 +29,7 @@ public:
 
     // "C6" or "$C$6" (letters then digits) → column (A = 1) and row; false when not a cell reference.
     static bool parseCellReference(QStringView text, int &column, int &row);
-    static QString columnName(int column); // 1 → "A", 27 → "AA"
+    static QString columnName(int column);             // 1 → "A", 27 → "AA"
     static QString normalized(const QString &formula); // without the leading "=" and outer blanks
 };
 

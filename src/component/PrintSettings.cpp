@@ -24,7 +24,10 @@ constexpr NamedPaper kNamedPapers[] = {
     {"B4", PrintSetup::PaperB4}, {"B5", PrintSetup::PaperB5},
 };
 
-QString read(const char *key) { return ReadMainIni(kSection, QString::fromLatin1(key)); }
+QString read(const char *key)
+{
+    return ReadMainIni(kSection, QString::fromLatin1(key));
+}
 
 double readNumber(const char *key, double fallback)
 {
@@ -105,7 +108,10 @@ void ApplySettings(PrintSetup &setup)
     setup.scale = readNumber("Scale", 0);
 }
 
-void ApplySettings(SheetView &cell) { ApplySettings(cell.printSetup()); }
+void ApplySettings(SheetView &cell)
+{
+    ApplySettings(cell.printSetup());
+}
 
 bool SaveSettings(const PrintSetup &setup)
 {
@@ -133,7 +139,10 @@ bool SaveSettings(const PrintSetup &setup)
     return ok;
 }
 
-bool SaveSettings(SheetView &cell) { return SaveSettings(cell.printSetup()); }
+bool SaveSettings(SheetView &cell)
+{
+    return SaveSettings(cell.printSetup());
+}
 
 bool ChangeSettings(SheetView &cell)
 {

@@ -10,7 +10,11 @@ namespace kv {
 class SheetView;
 
 // Output modes of Output().
-enum OutputMode { OutputPreview = 0, OutputPrint = 1 };
+enum OutputMode
+{
+    OutputPreview = 0,
+    OutputPrint = 1
+};
 
 // Paper name of the settings file for a paper code ("A3" … "B5"), or "自定义尺寸" for any other code.
 QString PaperName(int paperCode);

@@ -1,6 +1,7 @@
 #include "component/PrintSetup.h"
 
 #include <QMarginsF>
+#include <QSizeF>
 #include <cmath>
 
 namespace kv {
@@ -48,13 +49,18 @@ QPageSize PrintSetup::pageSize() const
         return standard;
     const int width = customWidth > 0 ? customWidth : 2100;
     const int height = customHeight > 0 ? customHeight : 2970;
-    return QPageSize(QSizeF(width / 10.0, height / 10.0), QPageSize::Millimeter, QString(),
-                     QPageSize::ExactMatch);
+    return QPageSize(QSizeF(width / 10.0, height / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-int PrintSetup::paperWidthMm() const { return int(std::lround(pageSize().size(QPageSize::Millimeter).width())); }
+int PrintSetup::paperWidthMm() const
+{
+    return int(std::lround(pageSize().size(QPageSize::Millimeter).width()));
+}
 
-int PrintSetup::paperHeightMm() const { return int(std::lround(pageSize().size(QPageSize::Millimeter).height())); }
+int PrintSetup::paperHeightMm() const
+{
+    return int(std::lround(pageSize().size(QPageSize::Millimeter).height()));
+}
 
 QPageLayout PrintSetup::pageLayout() const
 {

@@ -30,7 +30,13 @@ public:
     static constexpr int AlignCentre = 1;
     static constexpr int AlignEnd = 2;
 
-    enum MarginIndex { MarginLeft = 0, MarginTop = 1, MarginRight = 2, MarginBottom = 3 };
+    enum MarginIndex
+    {
+        MarginLeft = 0,
+        MarginTop = 1,
+        MarginRight = 2,
+        MarginBottom = 3
+    };
 
     // Printer name; empty selects the system's default printer.
     QString printerName;
@@ -66,6 +72,8 @@ public:
     QPageLayout pageLayout() const;
     // Takes paper, orientation and margins from a page layout (as a page-setup dialog leaves it).
     void takePageLayout(const QPageLayout &layout);
+
+    bool operator==(const PrintSetup &) const = default;
 };
 
 } // namespace kv

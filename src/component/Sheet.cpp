@@ -143,8 +143,7 @@ const CellExtra *Sheet::extraAt(int column, int row) const
     if (row < 0 || row >= rowCount())
         return nullptr;
     const auto &extras = m_rows[size_t(row)].extras;
-    auto it = std::lower_bound(extras.begin(), extras.end(), column,
-                               [](const auto &e, int c) { return e.first < c; });
+    auto it = std::lower_bound(extras.begin(), extras.end(), column, [](const auto &e, int c) { return e.first < c; });
     return it != extras.end() && it->first == column ? &it->second : nullptr;
 }
 
@@ -153,8 +152,7 @@ CellExtra &Sheet::mutableExtra(int column, int row)
     Cell &cell = mutableCell(column, row);
     cell.flags |= Cell::HasExtra;
     auto &extras = m_rows[size_t(row)].extras;
-    auto it = std::lower_bound(extras.begin(), extras.end(), column,
-                               [](const auto &e, int c) { return e.first < c; });
+    auto it = std::lower_bound(extras.begin(), extras.end(), column, [](const auto &e, int c) { return e.first < c; });
     if (it == extras.end() || it->first != column)
         it = extras.insert(it, {column, CellExtra()});
     return it->second;
@@ -488,6 +486,21 @@ void Sheet::copyRowInto(const Row &source, Row &target, int rowDelta) const
     for (auto &extra : target.extras)
         if (!extra.second.formula.isEmpty())
             extra.second.formula = Formula::offsetRelativeRows(extra.second.formula, rowDelta);
+}
+
+void Sheet::setRowData(int row, const Row &data, int formulaRowDelta)
+{
+    if (row < 0 || row >= MaxRows)
+        return;
+    Row &target = mutableRow(row);
+    copyRowInto(data, target, formulaRowDelta);
+    if (int(target.cells.size()) > m_columnCount)
+        target.cells.resize(size_t(m_columnCount));
+    std::erase_if(target.extras, [this](const auto &e) { return e.first >= m_columnCount; });
+    if (std::any_of(target.extras.begin(), target.extras.end(),
+                    [](const auto &e) { return !e.second.formula.isEmpty(); }))
+        noteFormulaRow(row);
+    touch();
 }
 
 void Sheet::insertRowCopies(int sourceRow, int atRow, int copies)

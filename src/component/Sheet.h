@@ -22,8 +22,8 @@ class Workbook;
 class Sheet
 {
 public:
-    static constexpr int MaxRows = 1048577;   // body rows as in Excel, plus the header row
-    static constexpr int MaxColumns = 16385;  // body columns as in Excel, plus the header column
+    static constexpr int MaxRows = 1048577;  // body rows as in Excel, plus the header row
+    static constexpr int MaxColumns = 16385; // body columns as in Excel, plus the header column
     static constexpr int DefaultColumnWidth = 72;
     static constexpr int DefaultRowHeight = 20;
     static constexpr int HeaderColumnWidth = 40;
@@ -45,7 +45,7 @@ public:
     bool hasNumber(int column, int row) const;
     void setNumber(int column, int row, double value);
     bool isError(int column, int row) const;
-    QString formula(int column, int row) const; // without "="
+    QString formula(int column, int row) const;                   // without "="
     void setFormula(int column, int row, const QString &formula); // "SUM(C7:C15)" or "=SUM(C7:C15)"
     bool isFormulaMarked(int column, int row) const;
     void markFormula(int column, int row, bool marked = true);
@@ -53,7 +53,7 @@ public:
     void setAnnotation(int column, int row, const QString &text);
     QStringList dropDown(int column, int row) const;
     void setDropDown(int column, int row, const QStringList &choices);
-    void clearCell(int column, int row); // content and extras; the format stays
+    void clearCell(int column, int row);           // content and extras; the format stays
     const Cell *cellAt(int column, int row) const; // nullptr when the cell was never stored
     const CellExtra *extraAt(int column, int row) const;
 
@@ -62,7 +62,7 @@ public:
     void setFormatIndex(int column, int row, int index);
     const CellFormat &format(int column, int row) const;
     void setFormat(int column, int row, const CellFormat &format);
-    int decimalPlaces(int column, int row) const; // -1: general number format
+    int decimalPlaces(int column, int row) const;           // -1: general number format
     void setDecimalPlaces(int column, int row, int places); // < 0 returns to the general format
     double fontSize(int column, int row) const;
     void setFontSize(int column, int row, double points);
@@ -80,8 +80,8 @@ public:
     void insertRowCopies(int sourceRow, int atRow, int copies);
 
     // Merged blocks.
-    void merge(const CellRange &range); // replaces blocks it overlaps
-    void unmerge(const CellRange &range); // removes blocks that overlap the range
+    void merge(const CellRange &range);               // replaces blocks it overlaps
+    void unmerge(const CellRange &range);             // removes blocks that overlap the range
     CellRange mergedRange(int column, int row) const; // the block holding the cell, or the cell itself
     bool isMerged(int column, int row) const;
     const QList<CellRange> &merges() const { return m_merges; }
@@ -109,14 +109,16 @@ public:
     // Used by the workbook, the file readers and writers.
     struct Row
     {
-        std::vector<Cell> cells; // may be shorter than columnCount()
+        std::vector<Cell> cells;                       // may be shorter than columnCount()
         std::vector<std::pair<int, CellExtra>> extras; // sorted by column
-        qint32 height = -1;      // -1: default
+        qint32 height = -1;                            // -1: default
         bool hidden = false;
         bool operator==(const Row &) const = default;
     };
     const Row &rowData(int row) const { return m_rows[size_t(row)]; }
     Row &mutableRow(int row);
+    // Replaces a row by a copy of `data` whose formulas move `formulaRowDelta` rows.
+    void setRowData(int row, const Row &data, int formulaRowDelta);
     Cell &mutableCell(int column, int row); // grows the sheet when needed
     CellExtra &mutableExtra(int column, int row);
     void setCellValueRaw(int column, int row, double value, bool isError, const QString &errorText);

@@ -1,6 +1,7 @@
 #pragma once
 // Positions of the rows and columns of a sheet in logical pixels. Hidden rows and columns (and the header row
 // and column when they are left out) take no space, so they are neither painted nor hit.
+#include <cstddef>
 #include <vector>
 
 namespace kv {
@@ -15,11 +16,11 @@ public:
 
     int rowCount() const { return int(m_rowTops.size()) - 1; }
     int columnCount() const { return int(m_columnLefts.size()) - 1; }
-    int rowTop(int row) const { return m_rowTops[size_t(row)]; }
-    int rowBottom(int row) const { return m_rowTops[size_t(row) + 1]; }
+    int rowTop(int row) const { return m_rowTops[std::size_t(row)]; }
+    int rowBottom(int row) const { return m_rowTops[std::size_t(row) + 1]; }
     int rowHeight(int row) const { return rowBottom(row) - rowTop(row); }
-    int columnLeft(int column) const { return m_columnLefts[size_t(column)]; }
-    int columnRight(int column) const { return m_columnLefts[size_t(column) + 1]; }
+    int columnLeft(int column) const { return m_columnLefts[std::size_t(column)]; }
+    int columnRight(int column) const { return m_columnLefts[std::size_t(column) + 1]; }
     int columnWidth(int column) const { return columnRight(column) - columnLeft(column); }
     int totalHeight() const { return m_rowTops.back(); }
     int totalWidth() const { return m_columnLefts.back(); }

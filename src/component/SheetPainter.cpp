@@ -22,7 +22,10 @@ constexpr qreal kTextPadding = 2.0;
 const QColor kHeaderFill(0xf0, 0xf0, 0xf0);
 const QColor kHeaderLine(0xb0, 0xb0, 0xb0);
 
-quint64 cellKey(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
+quint64 cellKey(int column, int row)
+{
+    return (quint64(quint32(row)) << 32) | quint32(column);
+}
 
 QString columnLetters(int column)
 {
@@ -103,8 +106,10 @@ Qt::Alignment textAlignment(const CellFormat &format, bool isNumber)
 
 } // namespace
 
-
-QString SheetPainter::fontFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+QString SheetPainter::fontFamily()
+{
+    return QStringLiteral("Noto Sans CJK SC");
+}
 
 SheetPainter::SheetPainter(const Sheet &sheet, const SheetLayout &layout) : m_sheet(sheet), m_layout(layout) {}
 
@@ -132,8 +137,9 @@ void SheetPainter::paint(QPainter &painter, const CellRange &area, const SheetPa
     for (const CellRange &merge : m_sheet.merges()) {
         if (!merge.intersects(area))
             continue;
-        Block block{merge, {std::max(merge.firstColumn, area.firstColumn), std::max(merge.firstRow, area.firstRow),
-                            std::min(merge.lastColumn, area.lastColumn), std::min(merge.lastRow, area.lastRow)}};
+        Block block{merge,
+                    {std::max(merge.firstColumn, area.firstColumn), std::max(merge.firstRow, area.firstRow),
+                     std::min(merge.lastColumn, area.lastColumn), std::min(merge.lastRow, area.lastRow)}};
         blocks.append(block);
         for (int row = block.shown.firstRow; row <= block.shown.lastRow; ++row) {
             for (int column = block.shown.firstColumn; column <= block.shown.lastColumn; ++column)
@@ -185,10 +191,14 @@ void SheetPainter::paint(QPainter &painter, const CellRange &area, const SheetPa
         }
     }
 
+    if (!options.borders) {
+        painter.restore();
+        return;
+    }
     for (int row = std::max(1, area.firstRow); row <= area.lastRow; ++row) {
         for (int column = std::max(1, area.firstColumn); column <= area.lastColumn; ++column) {
             if (isShown(column, row) && !covered.contains(cellKey(column, row)))
-                paintCellBorders(painter, column, row, cellRect(column, row));
+                paintCellBorders(painter, column, row, cellRect(column, row), area, covered);
         }
     }
     for (const Block &block : blocks) {
@@ -225,8 +235,15 @@ void SheetPainter::paintBackgroundAndText(QPainter &painter, int column, int sou
         flags |= Qt::TextWordWrap;
     const QRectF textRect = rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
     const QFontMetricsF metrics(font, painter.device());
-    const QRectF needed = metrics.boundingRect(textRect, flags, text);
-    if (clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(needed)) {
+    // Text inside its cell needs no clip (clips cost time on screen and size in PDF files).
+    bool fits;
+    if (format.wrapText) {
+        fits = clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(metrics.boundingRect(textRect, flags, text));
+    } else {
+        fits = clip == rect && text.indexOf(QLatin1Char('\n')) < 0 &&
+               metrics.horizontalAdvance(text) <= textRect.width() && metrics.height() <= rect.height() + 0.5;
+    }
+    if (fits) {
         painter.drawText(textRect, flags, text);
         return;
     }
@@ -257,7 +274,8 @@ void SheetPainter::paintHeader(QPainter &painter, int column, int row, const QRe
     painter.drawText(rect, Qt::AlignCenter, label);
 }
 
-void SheetPainter::paintCellBorders(QPainter &painter, int column, int row, const QRectF &rect) const
+void SheetPainter::paintCellBorders(QPainter &painter, int column, int row, const QRectF &rect, const CellRange &area,
+                                    const QHash<quint64, bool> &covered) const
 {
     const CellFormat &format = m_sheet.format(column, row);
     const auto &b = format.borders;
@@ -265,8 +283,20 @@ void SheetPainter::paintCellBorders(QPainter &painter, int column, int row, cons
         b[RightBorder] == BorderStyle::None && b[BottomBorder] == BorderStyle::None)
         return;
     const auto &c = format.borderColours;
-    drawBorderLine(painter, rect.topLeft(), rect.bottomLeft(), b[LeftBorder], c[LeftBorder]);
-    drawBorderLine(painter, rect.topLeft(), rect.topRight(), b[TopBorder], c[TopBorder]);
+    // A line that the neighbour already draws as its own right (bottom) line is drawn once.
+    auto drawnByNeighbour = [&](int otherColumn, int otherRow, BorderSide otherSide, BorderSide side) {
+        if (otherColumn < std::max(1, area.firstColumn) || otherRow < std::max(1, area.firstRow) ||
+            covered.contains(cellKey(otherColumn, otherRow)))
+            return false;
+        const CellFormat &other = m_sheet.format(otherColumn, otherRow);
+        return other.borders[otherSide] == b[side] && other.borderColours[otherSide] == c[side];
+    };
+    const int left = m_layout.nextShownColumn(column - 1, -1);
+    const int above = m_layout.nextShownRow(row - 1, -1);
+    if (!drawnByNeighbour(left, row, RightBorder, LeftBorder))
+        drawBorderLine(painter, rect.topLeft(), rect.bottomLeft(), b[LeftBorder], c[LeftBorder]);
+    if (!drawnByNeighbour(column, above, BottomBorder, TopBorder))
+        drawBorderLine(painter, rect.topLeft(), rect.topRight(), b[TopBorder], c[TopBorder]);
     drawBorderLine(painter, rect.topRight(), rect.bottomRight(), b[RightBorder], c[RightBorder]);
     drawBorderLine(painter, rect.bottomLeft(), rect.bottomRight(), b[BottomBorder], c[BottomBorder]);
 }
@@ -297,8 +327,8 @@ void SheetPainter::paintBlockBorders(QPainter &painter, const CellRange &block, 
         const CellFormat &right = m_sheet.format(block.lastColumn, row);
         drawBorderLine(painter, QPointF(rect.left(), top), QPointF(rect.left(), bottom), left.borders[LeftBorder],
                        left.borderColours[LeftBorder]);
-        drawBorderLine(painter, QPointF(rect.right(), top), QPointF(rect.right(), bottom),
-                       right.borders[RightBorder], right.borderColours[RightBorder]);
+        drawBorderLine(painter, QPointF(rect.right(), top), QPointF(rect.right(), bottom), right.borders[RightBorder],
+                       right.borderColours[RightBorder]);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "component/CellRange.h"
 
 #include <QColor>
+#include <QHash>
+#include <QRectF>
 
 class QPainter;
 
@@ -41,9 +43,9 @@ private:
     void paintBackgroundAndText(QPainter &painter, int column, int row, const QRectF &rect, const QRectF &clip,
                                 const SheetPaintOptions &options, bool withText) const;
     void paintHeader(QPainter &painter, int column, int row, const QRectF &rect) const;
-    void paintCellBorders(QPainter &painter, int column, int row, const QRectF &rect) const;
-    void paintBlockBorders(QPainter &painter, const CellRange &block, const CellRange &shown,
-                           const QRectF &rect) const;
+    void paintCellBorders(QPainter &painter, int column, int row, const QRectF &rect, const CellRange &area,
+                          const QHash<quint64, bool> &covered) const;
+    void paintBlockBorders(QPainter &painter, const CellRange &block, const CellRange &shown, const QRectF &rect) const;
     QRectF cellRect(int column, int row) const;
     QRectF blockRect(const CellRange &block) const;
 

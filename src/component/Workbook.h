@@ -32,10 +32,10 @@ public:
     ~Workbook() override;
 
     // Whole workbook.
-    void reset(); // one empty sheet "Sheet1", default palette
+    void reset();                                                        // one empty sheet "Sheet1", default palette
     bool open(const QString &path, const QString &password = QString()); // a .cll file; unchanged on failure
     bool save(const QString &path, int flags = 0) const;                 // atomically; flags kept for callers
-    QByteArray toCll() const;                                             // the .cll bytes (deterministic)
+    QByteArray toCll() const;                                            // the .cll bytes (deterministic)
     bool fromCll(const QByteArray &bytes);                               // unchanged on failure
     QString errorString() const { return m_error; }
     bool sameContent(const Workbook &other) const;
@@ -49,7 +49,7 @@ public:
     int sheetIndex(const QString &label) const; // -1 when no sheet has the label
     void insertSheets(int index, int count);    // empty sheets with labels "SheetN"
     void addSheets(int count) { insertSheets(sheetCount(), count); }
-    void deleteSheet(int index); // the last sheet is never deleted
+    void deleteSheet(int index);                // the last sheet is never deleted
     void copySheet(int target, int source = 0); // target's content becomes a copy of source (label kept)
     QString sheetLabel(int sheet) const;
     void setSheetLabel(int sheet, const QString &label);
@@ -79,8 +79,8 @@ public:
     void setCellBackColour(int column, int row, int sheet, int paletteIndex); // -1: no background
     // Line types: 1 outline, 5 outline and inner lines; styles: 0 none, 1 thin, 2 thin, 3 medium, 4 thick,
     // 5 dashed, 6 dotted, 7 double; colour -1 is the default (black), otherwise a palette index.
-    void drawGridLines(int firstColumn, int firstRow, int lastColumn, int lastRow, int lineType, int style,
-                       int colour, int sheet = -1);
+    void drawGridLines(int firstColumn, int firstRow, int lastColumn, int lastRow, int lineType, int style, int colour,
+                       int sheet = -1);
 
     // Rows, merges, sizes, visibility.
     void insertRows(int row, int count, int sheet = -1) { this->sheet(sheet).insertRows(row, count); }
@@ -140,6 +140,7 @@ signals:
 
 private:
     int resolve(int sheet) const;
+    std::vector<Sheet *> sheetPointers() const;
     QString uniqueLabel() const;
 
     std::shared_ptr<FormatTable> m_formats;
@@ -149,6 +150,8 @@ private:
     bool m_showSheetTabs = true;
     CellRange m_selection;
     std::vector<Sheet::Row> m_clipboard;
+    int m_clipboardRow = 0;
+    QList<CellRange> m_clipboardMerges;
     mutable QString m_error;
 };
 

@@ -1,0 +1,995 @@
+#include "CllFile.h"
+
+#include "Workbook.h"
+
+#include <QCoreApplication>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace kv {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("kv::CllFile", text);
+}
+
+const char *const FormatTag = "korvath-cll";
+
+const char *horizontalName(HorizontalAlignment a)
+{
+    switch (a) {
+    case HorizontalAlignment::Left:
+        return "left";
+    case HorizontalAlignment::Center:
+        return "center";
+    case HorizontalAlignment::Right:
+        return "right";
+    default:
+        return "general";
+    }
+}
+
+const char *verticalName(VerticalAlignment a)
+{
+    switch (a) {
+    case VerticalAlignment::Top:
+        return "top";
+    case VerticalAlignment::Bottom:
+        return "bottom";
+    default:
+        return "center";
+    }
+}
+
+const char *numberName(NumberStyle s)
+{
+    switch (s) {
+    case NumberStyle::Fixed:
+        return "fixed";
+    case NumberStyle::Text:
+        return "text";
+    default:
+        return "general";
+    }
+}
+
+const char *const BorderNames[] = {"none", "thin", "medium", "thick", "dashed", "dotted", "double"};
+
+// ---------------------------------------------------------------- writing
+
+class JsonWriter
+{
+public:
+    JsonWriter() { m_out.reserve(1 << 20); }
+    QByteArray take() { return std::move(m_out); }
+
+    void raw(const char *text) { m_out.append(text); }
+    void raw(char c) { m_out.append(c); }
+    void key(const char *name)
+    {
+        m_out.append('"');
+        m_out.append(name);
+        m_out.append("\":");
+    }
+    void string(const QString &text)
+    {
+        m_out.append('"');
+        const QByteArray utf8 = text.toUtf8();
+        const char *p = utf8.constData();
+        const char *end = p + utf8.size();
+        const char *run = p;
+        for (; p < end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case '"':
+                m_out.append("\\\"");
+                break;
+            case '\\':
+                m_out.append("\\\\");
+                break;
+            case '\n':
+                m_out.append("\\n");
+                break;
+            case '\r':
+                m_out.append("\\r");
+                break;
+            case '\t':
+                m_out.append("\\t");
+                break;
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                m_out.append(buf);
+            }
+            }
+        }
+        m_out.append(run, end - run);
+        m_out.append('"');
+    }
+    void string(const char *text) { string(QString::fromLatin1(text)); }
+    void number(double value)
+    {
+        char buf[40];
+        const auto result = std::to_chars(buf, buf + sizeof buf, value);
+        m_out.append(buf, result.ptr - buf);
+    }
+    void integer(qint64 value) { m_out.append(QByteArray::number(value)); }
+    void boolean(bool value) { m_out.append(value ? "true" : "false"); }
+    void colour(QRgb rgb)
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\"#%02x%02x%02x\"", qRed(rgb), qGreen(rgb), qBlue(rgb));
+        m_out.append(buf);
+    }
+
+private:
+    QByteArray m_out;
+};
+
+void writeFormat(JsonWriter &w, const CellFormat &f)
+{
+    w.raw('{');
+    w.key("font"), w.string(f.fontFamily), w.raw(',');
+    w.key("size"), w.number(f.fontSize), w.raw(',');
+    w.key("bold"), w.boolean(f.bold), w.raw(',');
+    w.key("italic"), w.boolean(f.italic), w.raw(',');
+    w.key("underline"), w.boolean(f.underline), w.raw(',');
+    w.key("halign"), w.string(horizontalName(f.horizontal)), w.raw(',');
+    w.key("valign"), w.string(verticalName(f.vertical)), w.raw(',');
+    w.key("wrap"), w.boolean(f.wrapText), w.raw(',');
+    w.key("number"), w.string(numberName(f.numberStyle)), w.raw(',');
+    w.key("decimals"), w.integer(f.decimals), w.raw(',');
+    w.key("thousands"), w.boolean(f.thousands), w.raw(',');
+    w.key("colour"), w.colour(f.textColour), w.raw(',');
+    w.key("background");
+    if (f.background)
+        w.colour(*f.background);
+    else
+        w.raw("null");
+    w.raw(',');
+    w.key("borders"), w.raw('[');
+    for (int side = 0; side < 4; ++side) {
+        if (side)
+            w.raw(',');
+        w.raw('[');
+        w.string(BorderNames[int(f.borders[side])]);
+        w.raw(',');
+        w.colour(f.borderColours[side]);
+        w.raw(']');
+    }
+    w.raw("]}");
+}
+
+void writeCell(JsonWriter &w, const Cell &cell, const CellExtra *extra)
+{
+    const bool plain = cell.format == 0 && !extra && !cell.isError();
+    if (plain && cell.hasNumber())
+        return w.number(cell.number);
+    if (plain && !cell.text.isEmpty())
+        return w.string(cell.text);
+    if (plain)
+        return w.raw("null");
+    w.raw('{');
+    bool first = true;
+    auto sep = [&] {
+        if (!first)
+            w.raw(',');
+        first = false;
+    };
+    if (cell.isError())
+        sep(), w.key("error"), w.string(cell.text);
+    else if (cell.hasNumber())
+        sep(), w.key("number"), w.number(cell.number);
+    else if (!cell.text.isEmpty())
+        sep(), w.key("text"), w.string(cell.text);
+    if (cell.format != 0)
+        sep(), w.key("format"), w.integer(cell.format);
+    if (extra && !extra->formula.isEmpty())
+        sep(), w.key("formula"), w.string(extra->formula);
+    if (extra && !extra->annotation.isEmpty())
+        sep(), w.key("note"), w.string(extra->annotation);
+    if (extra && extra->formulaMarked)
+        sep(), w.key("marked"), w.boolean(true);
+    if (extra && !extra->dropDown.isEmpty()) {
+        sep(), w.key("choices"), w.raw('[');
+        for (int i = 0; i < extra->dropDown.size(); ++i) {
+            if (i)
+                w.raw(',');
+            w.string(extra->dropDown[i]);
+        }
+        w.raw(']');
+    }
+    w.raw('}');
+}
+
+bool cellIsEmpty(const Cell &cell)
+{
+    return cell.format == 0 && cell.flags == 0 && cell.text.isEmpty();
+}
+
+void writeSheet(JsonWriter &w, const Sheet &sheet)
+{
+    w.raw("{\n");
+    w.key("label"), w.string(sheet.label()), w.raw(",\n");
+    w.key("columns"), w.integer(sheet.columnCount()), w.raw(',');
+    w.key("rows"), w.integer(sheet.rowCount()), w.raw(',');
+    w.key("gridLines"), w.boolean(sheet.showGridLines()), w.raw(',');
+    w.key("pageBreaks"), w.boolean(sheet.showPageBreaks()), w.raw(",\n");
+    w.key("columnWidths"), w.raw('[');
+    for (int c = 0; c < sheet.columnCount(); ++c) {
+        if (c)
+            w.raw(',');
+        w.integer(sheet.columnWidth(c));
+    }
+    w.raw("],\n");
+    w.key("hiddenColumns"), w.raw('[');
+    bool first = true;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        if (sheet.isColumnHidden(c)) {
+            if (!first)
+                w.raw(',');
+            first = false;
+            w.integer(c);
+        }
+    w.raw("],\n");
+    w.key("rowHeights"), w.raw('[');
+    first = true;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        if (sheet.rowData(r).height >= 0) {
+            if (!first)
+                w.raw(',');
+            first = false;
+            w.raw('['), w.integer(r), w.raw(','), w.integer(sheet.rowData(r).height), w.raw(']');
+        }
+    w.raw("],\n");
+    w.key("hiddenRows"), w.raw('[');
+    first = true;
+    for (int r = 0; r < sheet.rowCount(); ++r)
+        if (sheet.rowData(r).hidden) {
+            if (!first)
+                w.raw(',');
+            first = false;
+            w.integer(r);
+        }
+    w.raw("],\n");
+    w.key("merges"), w.raw('[');
+    first = true;
+    for (const CellRange &m : sheet.merges()) {
+        if (!first)
+            w.raw(',');
+        first = false;
+        w.raw('['), w.integer(m.firstColumn), w.raw(','), w.integer(m.firstRow), w.raw(',');
+        w.integer(m.lastColumn), w.raw(','), w.integer(m.lastRow), w.raw(']');
+    }
+    w.raw("],\n");
+    w.key("cells"), w.raw("[\n");
+    first = true;
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        const Sheet::Row &row = sheet.rowData(r);
+        int used = int(row.cells.size());
+        while (used > 0 && cellIsEmpty(row.cells[size_t(used - 1)]) && !sheet.extraAt(used - 1, r))
+            --used;
+        if (used == 0)
+            continue;
+        if (!first)
+            w.raw(",\n");
+        first = false;
+        w.raw('['), w.integer(r), w.raw(",[");
+        for (int c = 0; c < used; ++c) {
+            if (c)
+                w.raw(',');
+            const Cell &cell = row.cells[size_t(c)];
+            writeCell(w, cell, cell.hasExtra() ? sheet.extraAt(c, r) : nullptr);
+        }
+        w.raw("]]");
+    }
+    w.raw("\n]}");
+}
+
+// ---------------------------------------------------------------- reading
+
+struct CllError
+{
+    QString message;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw CllError{message};
+}
+
+// A pull parser over the file bytes: the reader asks for exactly the types it expects.
+class JsonReader
+{
+public:
+    static constexpr int MaxDepth = 32;
+
+    JsonReader(const char *begin, const char *end) : m_p(begin), m_begin(begin), m_end(end) {}
+
+    char peek()
+    {
+        skipBlanks();
+        if (m_p >= m_end)
+            fail(tr("文件不完整（位置 %1）").arg(offset()));
+        return *m_p;
+    }
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_p >= m_end;
+    }
+    void expect(char c)
+    {
+        if (peek() != c)
+            fail(tr("格式错误：位置 %1 处应为“%2”").arg(offset()).arg(QChar::fromLatin1(c)));
+        ++m_p;
+    }
+    bool isNull()
+    {
+        if (peek() != 'n')
+            return false;
+        literal("null");
+        return true;
+    }
+
+    template <typename OnKey> void object(OnKey onKey)
+    {
+        enter();
+        expect('{');
+        if (peek() == '}') {
+            ++m_p;
+            return leave();
+        }
+        for (;;) {
+            const QString name = string();
+            expect(':');
+            onKey(name);
+            if (peek() == ',') {
+                ++m_p;
+                continue;
+            }
+            expect('}');
+            return leave();
+        }
+    }
+
+    template <typename OnElement> void array(OnElement onElement)
+    {
+        enter();
+        expect('[');
+        if (peek() == ']') {
+            ++m_p;
+            return leave();
+        }
+        for (int index = 0;; ++index) {
+            onElement(index);
+            if (peek() == ',') {
+                ++m_p;
+                continue;
+            }
+            expect(']');
+            return leave();
+        }
+    }
+
+    QString string()
+    {
+        expect('"');
+        const char *start = m_p;
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+            ++m_p;
+        if (m_p < m_end && *m_p == '"') {
+            checkLength(m_p - start);
+            QString s = shortString(start, m_p - start);
+            ++m_p;
+            return s;
+        }
+        QByteArray bytes(start, m_p - start);
+        while (m_p < m_end && *m_p != '"') {
+            const unsigned char c = static_cast<unsigned char>(*m_p++);
+            if (c < 0x20)
+                fail(tr("格式错误：位置 %1 处的文本含控制字符").arg(offset()));
+            if (c != '\\') {
+                bytes.append(char(c));
+                continue;
+            }
+            if (m_p >= m_end)
+                break;
+            const char e = *m_p++;
+            switch (e) {
+            case '"':
+                bytes.append('"');
+                break;
+            case '\\':
+                bytes.append('\\');
+                break;
+            case '/':
+                bytes.append('/');
+                break;
+            case 'b':
+                bytes.append('\b');
+                break;
+            case 'f':
+                bytes.append('\f');
+                break;
+            case 'n':
+                bytes.append('\n');
+                break;
+            case 'r':
+                bytes.append('\r');
+                break;
+            case 't':
+                bytes.append('\t');
+                break;
+            case 'u':
+                appendUnicodeEscape(bytes);
+                break;
+            default:
+                fail(tr("格式错误：位置 %1 处的转义无效").arg(offset()));
+            }
+            checkLength(bytes.size());
+        }
+        if (m_p >= m_end)
+            fail(tr("文件不完整：文本未结束"));
+        ++m_p;
+        checkLength(bytes.size());
+        return QString::fromUtf8(bytes);
+    }
+
+    double number()
+    {
+        skipBlanks();
+        const char *start = m_p;
+        while (m_p < m_end && (std::isdigit(static_cast<unsigned char>(*m_p)) || std::strchr("+-.eE", *m_p)))
+            ++m_p;
+        double value = 0;
+        const auto result = std::from_chars(start, m_p, value);
+        if (start == m_p || result.ec != std::errc() || result.ptr != m_p || !std::isfinite(value))
+            fail(tr("格式错误：位置 %1 处应为数字").arg(start - m_begin));
+        return value;
+    }
+
+    qint64 integer(qint64 min, qint64 max, const char *what)
+    {
+        const double value = number();
+        if (value != std::floor(value) || value < double(min) || value > double(max))
+            fail(tr("数值超出范围：%1 = %2").arg(QString::fromLatin1(what)).arg(value));
+        return qint64(value);
+    }
+
+    bool boolean()
+    {
+        if (peek() == 't') {
+            literal("true");
+            return true;
+        }
+        literal("false");
+        return false;
+    }
+
+    void skipValue()
+    {
+        switch (peek()) {
+        case '{':
+            object([this](const QString &) { skipValue(); });
+            break;
+        case '[':
+            array([this](int) { skipValue(); });
+            break;
+        case '"':
+            string();
+            break;
+        case 't':
+        case 'f':
+            boolean();
+            break;
+        case 'n':
+            literal("null");
+            break;
+        default:
+            number();
+        }
+    }
+
+    qint64 offset() const { return m_p - m_begin; }
+
+private:
+    // Short texts repeat a lot in packages (unit codes, flags, "<Null>"): share one copy of each.
+    QString shortString(const char *start, qsizetype length)
+    {
+        if (length > 24)
+            return QString::fromUtf8(start, length);
+        const std::string_view key(start, size_t(length));
+        const auto found = m_shared.find(key);
+        if (found != m_shared.end())
+            return found->second;
+        QString s = QString::fromUtf8(start, length);
+        if (m_shared.size() < 200000)
+            m_shared.emplace(key, s);
+        return s;
+    }
+
+    void skipBlanks()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+    void literal(const char *word)
+    {
+        const size_t n = std::strlen(word);
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, word, n) != 0)
+            fail(tr("格式错误：位置 %1 处应为 %2").arg(offset()).arg(QString::fromLatin1(word)));
+        m_p += n;
+    }
+    void enter()
+    {
+        if (++m_depth > MaxDepth)
+            fail(tr("文件嵌套过深"));
+    }
+    void leave() { --m_depth; }
+    void checkLength(qint64 length)
+    {
+        if (length > qint64(CllFile::MaxTextLength) * 3)
+            fail(tr("文本过长（位置 %1）").arg(offset()));
+    }
+    uint hex4()
+    {
+        if (m_end - m_p < 4)
+            fail(tr("文件不完整：转义未结束"));
+        uint v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_p++;
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= uint(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= uint(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= uint(c - 'A' + 10);
+            else
+                fail(tr("格式错误：位置 %1 处的转义无效").arg(offset()));
+        }
+        return v;
+    }
+    void appendUnicodeEscape(QByteArray &bytes)
+    {
+        char32_t code = hex4();
+        if (code >= 0xd800 && code < 0xdc00 && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
+            m_p += 2;
+            const uint low = hex4();
+            if (low >= 0xdc00 && low < 0xe000)
+                code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+            else
+                code = 0xfffd;
+        } else if (code >= 0xd800 && code < 0xe000) {
+            code = 0xfffd;
+        }
+        bytes.append(QString::fromUcs4(&code, 1).toUtf8());
+    }
+
+    const char *m_p;
+    const char *m_begin;
+    const char *m_end;
+    int m_depth = 0;
+    std::unordered_map<std::string_view, QString> m_shared; // views into the file bytes
+};
+
+HorizontalAlignment horizontalFrom(const QString &s)
+{
+    if (s == u"left")
+        return HorizontalAlignment::Left;
+    if (s == u"center")
+        return HorizontalAlignment::Center;
+    if (s == u"right")
+        return HorizontalAlignment::Right;
+    if (s == u"general")
+        return HorizontalAlignment::General;
+    fail(tr("未知的水平对齐方式：%1").arg(s));
+}
+
+VerticalAlignment verticalFrom(const QString &s)
+{
+    if (s == u"top")
+        return VerticalAlignment::Top;
+    if (s == u"bottom")
+        return VerticalAlignment::Bottom;
+    if (s == u"center")
+        return VerticalAlignment::Center;
+    fail(tr("未知的垂直对齐方式：%1").arg(s));
+}
+
+NumberStyle numberFrom(const QString &s)
+{
+    if (s == u"fixed")
+        return NumberStyle::Fixed;
+    if (s == u"text")
+        return NumberStyle::Text;
+    if (s == u"general")
+        return NumberStyle::General;
+    fail(tr("未知的数字格式：%1").arg(s));
+}
+
+BorderStyle borderFrom(const QString &s)
+{
+    for (int i = 0; i < 7; ++i)
+        if (s == QLatin1String(BorderNames[i]))
+            return BorderStyle(i);
+    fail(tr("未知的边框样式：%1").arg(s));
+}
+
+QRgb colourFrom(const QString &s)
+{
+    bool ok = s.size() == 7 && s.startsWith(u'#');
+    const uint v = ok ? s.mid(1).toUInt(&ok, 16) : 0;
+    if (!ok)
+        fail(tr("颜色格式错误：%1").arg(s));
+    return 0xff000000u | v;
+}
+
+class CllReader
+{
+public:
+    CllReader(const QByteArray &bytes) : m_json(bytes.constData(), bytes.constData() + bytes.size()) {}
+
+    void read(Workbook &workbook)
+    {
+        bool tagged = false;
+        bool versioned = false;
+        m_json.object([&](const QString &key) {
+            if (key == u"format") {
+                if (m_json.string() != QLatin1String(FormatTag))
+                    fail(tr("不是报表工作簿文件"));
+                tagged = true;
+            } else if (key == u"version") {
+                const qint64 version = m_json.integer(1, 1000000, "version");
+                if (version > CllFile::Version)
+                    fail(tr("文件版本 %1 高于本程序支持的版本 %2").arg(version).arg(CllFile::Version));
+                versioned = true;
+            } else if (key == u"currentSheet") {
+                m_current = int(m_json.integer(0, CllFile::MaxSheets - 1, "currentSheet"));
+            } else if (key == u"sheetTabs") {
+                m_sheetTabs = m_json.boolean();
+            } else if (key == u"palette") {
+                m_json.array([&](int index) {
+                    if (index >= 4096)
+                        fail(tr("调色板过大"));
+                    m_palette.append(colourFrom(m_json.string()));
+                });
+            } else if (key == u"formats") {
+                readFormats();
+            } else if (key == u"sheets") {
+                m_json.array([&](int index) {
+                    if (index >= CllFile::MaxSheets)
+                        fail(tr("工作表过多"));
+                    readSheet();
+                });
+            } else {
+                m_json.skipValue(); // written by a later version
+            }
+        });
+        if (!m_json.atEnd())
+            fail(tr("文件末尾有多余内容"));
+        if (!tagged || !versioned)
+            fail(tr("不是报表工作簿文件"));
+        if (m_sheets.empty())
+            fail(tr("文件中没有工作表"));
+        if (m_maxFormat >= m_formats->size())
+            fail(tr("单元格格式编号 %1 不存在").arg(m_maxFormat));
+        if (m_current >= int(m_sheets.size()))
+            fail(tr("当前工作表编号超出范围"));
+        workbook.replaceContent(std::move(m_sheets), m_formats, m_palette, m_current, m_sheetTabs);
+        workbook.recalculate();
+    }
+
+private:
+    void readFormats()
+    {
+        m_json.array([&](int index) {
+            if (index >= 1000000)
+                fail(tr("单元格格式过多"));
+            CellFormat f;
+            m_json.object([&](const QString &key) { readFormatKey(f, key); });
+            if (index == 0) {
+                if (!(f == CellFormat()))
+                    fail(tr("第一个单元格格式必须是默认格式"));
+                return;
+            }
+            if (m_formats->intern(f) != index)
+                fail(tr("单元格格式重复：%1").arg(index));
+        });
+    }
+
+    void readFormatKey(CellFormat &f, const QString &key)
+    {
+        if (key == u"font")
+            f.fontFamily = m_json.string();
+        else if (key == u"size")
+            f.fontSize = double(m_json.number()), f.fontSize = std::clamp(f.fontSize, 1.0, 409.0);
+        else if (key == u"bold")
+            f.bold = m_json.boolean();
+        else if (key == u"italic")
+            f.italic = m_json.boolean();
+        else if (key == u"underline")
+            f.underline = m_json.boolean();
+        else if (key == u"halign")
+            f.horizontal = horizontalFrom(m_json.string());
+        else if (key == u"valign")
+            f.vertical = verticalFrom(m_json.string());
+        else if (key == u"wrap")
+            f.wrapText = m_json.boolean();
+        else if (key == u"number")
+            f.numberStyle = numberFrom(m_json.string());
+        else if (key == u"decimals")
+            f.decimals = int(m_json.integer(0, 15, "decimals"));
+        else if (key == u"thousands")
+            f.thousands = m_json.boolean();
+        else if (key == u"colour")
+            f.textColour = colourFrom(m_json.string());
+        else if (key == u"background")
+            f.background = m_json.isNull() ? std::optional<QRgb>() : colourFrom(m_json.string());
+        else if (key == u"borders")
+            m_json.array([&](int side) {
+                if (side >= 4)
+                    fail(tr("边框超过四条"));
+                m_json.array([&](int part) {
+                    if (part == 0)
+                        f.borders[side] = borderFrom(m_json.string());
+                    else if (part == 1)
+                        f.borderColours[side] = colourFrom(m_json.string());
+                    else
+                        fail(tr("边框格式错误"));
+                });
+            });
+        else
+            m_json.skipValue();
+    }
+
+    int index(int limit, const char *what) { return int(m_json.integer(0, limit - 1, what)); }
+
+    void readSheet()
+    {
+        auto sheet = std::make_unique<Sheet>(m_formats, 1, 1);
+        m_lastRow = -1;
+        int columns = -1;
+        int rows = -1;
+        auto needSize = [&] {
+            if (columns < 0 || rows < 0)
+                fail(tr("工作表的行数和列数必须写在其他内容之前"));
+        };
+        m_json.object([&](const QString &key) {
+            if (key == u"label") {
+                sheet->setLabel(m_json.string());
+            } else if (key == u"columns") {
+                columns = index(Sheet::MaxColumns + 1, "columns");
+                sheet->setColumnCount(columns);
+            } else if (key == u"rows") {
+                rows = index(Sheet::MaxRows + 1, "rows");
+                m_cells += 2LL * rows; // every row costs memory even when empty
+                if (m_cells > CllFile::MaxCells)
+                    fail(tr("工作簿过大"));
+                sheet->setRowCount(rows);
+            } else if (key == u"gridLines") {
+                sheet->setShowGridLines(m_json.boolean());
+            } else if (key == u"pageBreaks") {
+                sheet->setShowPageBreaks(m_json.boolean());
+            } else if (key == u"columnWidths") {
+                needSize();
+                m_json.array([&](int c) {
+                    const int width = int(m_json.integer(-1, 10000, "columnWidths"));
+                    if (c >= columns)
+                        fail(tr("列宽个数超过列数"));
+                    sheet->setColumnWidth(c, width);
+                });
+            } else if (key == u"hiddenColumns") {
+                needSize();
+                m_json.array([&](int) {
+                    const int c = index(columns, "hiddenColumns");
+                    sheet->hideColumns(c, c);
+                });
+            } else if (key == u"rowHeights") {
+                needSize();
+                m_json.array([&](int) {
+                    int r = -1;
+                    m_json.array([&](int part) {
+                        if (part == 0)
+                            r = index(rows, "rowHeights");
+                        else if (part == 1 && r >= 0)
+                            sheet->setRowHeight(r, int(m_json.integer(-1, 10000, "rowHeights")));
+                        else
+                            fail(tr("行高格式错误"));
+                    });
+                });
+            } else if (key == u"hiddenRows") {
+                needSize();
+                m_json.array([&](int) {
+                    const int r = index(rows, "hiddenRows");
+                    sheet->hideRows(r, r);
+                });
+            } else if (key == u"merges") {
+                needSize();
+                m_json.array([&](int) { readMerge(*sheet, columns, rows); });
+            } else if (key == u"cells") {
+                needSize();
+                m_json.array([&](int) { readRow(*sheet, columns, rows); });
+            } else {
+                m_json.skipValue();
+            }
+        });
+        if (columns < 0 || rows < 0)
+            fail(tr("工作表缺少行数或列数"));
+        m_sheets.push_back(std::move(sheet));
+    }
+
+    void readMerge(Sheet &sheet, int columns, int rows)
+    {
+        int v[4] = {0, 0, 0, 0};
+        int n = 0;
+        m_json.array([&](int part) {
+            if (part >= 4)
+                fail(tr("合并区域格式错误"));
+            v[part] = index(part % 2 == 0 ? columns : rows, "merges");
+            n = part + 1;
+        });
+        if (n != 4 || v[2] < v[0] || v[3] < v[1])
+            fail(tr("合并区域格式错误"));
+        for (const CellRange &m : sheet.merges())
+            if (m.intersects({v[0], v[1], v[2], v[3]}))
+                fail(tr("合并区域相互重叠"));
+        sheet.merge({v[0], v[1], v[2], v[3]});
+    }
+
+    void readRow(Sheet &sheet, int columns, int rows)
+    {
+        int r = -1;
+        m_json.array([&](int part) {
+            if (part == 0) {
+                r = index(rows, "cells");
+                if (r <= m_lastRow)
+                    fail(tr("单元格行号必须递增：%1").arg(r));
+                m_lastRow = r;
+                return;
+            }
+            if (part != 1)
+                fail(tr("单元格行格式错误"));
+            Sheet::Row &row = sheet.mutableRow(r);
+            m_json.array([&](int c) {
+                if (c >= columns)
+                    fail(tr("第 %1 行的单元格个数超过列数").arg(r));
+                if (++m_cells > CllFile::MaxCells)
+                    fail(tr("工作簿过大"));
+                row.cells.emplace_back();
+                readCell(sheet, row, c, r);
+            });
+        });
+        if (r < 0)
+            fail(tr("单元格行格式错误"));
+    }
+
+    void readCell(Sheet &sheet, Sheet::Row &row, int column, int r)
+    {
+        Cell &cell = row.cells.back();
+        switch (m_json.peek()) {
+        case 'n':
+            m_json.isNull();
+            return;
+        case '"':
+            cell.text = m_json.string();
+            return;
+        case '{':
+            break;
+        default:
+            cell.number = m_json.number();
+            cell.flags = Cell::HasNumber;
+            return;
+        }
+        CellExtra extra;
+        m_json.object([&](const QString &key) {
+            if (key == u"text") {
+                cell.text = m_json.string();
+            } else if (key == u"number") {
+                cell.number = m_json.number();
+                cell.flags |= Cell::HasNumber;
+            } else if (key == u"error") {
+                cell.text = m_json.string();
+                cell.flags |= Cell::IsError;
+            } else if (key == u"format") {
+                cell.format = quint32(m_json.integer(0, 1000000, "format"));
+                m_maxFormat = std::max(m_maxFormat, int(cell.format));
+            } else if (key == u"formula") {
+                extra.formula = m_json.string();
+            } else if (key == u"note") {
+                extra.annotation = m_json.string();
+            } else if (key == u"marked") {
+                extra.formulaMarked = m_json.boolean();
+            } else if (key == u"choices") {
+                m_json.array([&](int i) {
+                    if (i >= 10000)
+                        fail(tr("下拉选项过多"));
+                    extra.dropDown.append(m_json.string());
+                });
+            } else {
+                m_json.skipValue();
+            }
+        });
+        if ((cell.flags & Cell::HasNumber) && (cell.flags & Cell::IsError || !cell.text.isEmpty()))
+            fail(tr("第 %1 行第 %2 列的单元格既有数字又有文本").arg(r).arg(column));
+        if (!extra.isEmpty()) {
+            cell.flags |= Cell::HasExtra;
+            row.extras.emplace_back(column, std::move(extra));
+            if (!row.extras.back().second.formula.isEmpty())
+                sheet.noteFormulaRow(r);
+        }
+    }
+
+    JsonReader m_json;
+    std::shared_ptr<FormatTable> m_formats = std::make_shared<FormatTable>();
+    std::vector<std::unique_ptr<Sheet>> m_sheets;
+    QList<QRgb> m_palette;
+    int m_current = 0;
+    bool m_sheetTabs = true;
+    int m_maxFormat = 0;
+    qint64 m_cells = 0;
+    int m_lastRow = -1;
+};
+
+} // namespace
+
+QByteArray CllFile::write(const Workbook &workbook)
+{
+    JsonWriter w;
+    w.raw("{\n");
+    w.key("format"), w.string(FormatTag), w.raw(",\n");
+    w.key("version"), w.integer(Version), w.raw(",\n");
+    w.key("currentSheet"), w.integer(workbook.currentSheet()), w.raw(",\n");
+    w.key("sheetTabs"), w.boolean(workbook.showSheetTabs()), w.raw(",\n");
+    w.key("palette"), w.raw('[');
+    for (int i = 0; i < workbook.palette().size(); ++i) {
+        if (i)
+            w.raw(',');
+        w.colour(workbook.palette()[i]);
+    }
+    w.raw("],\n");
+    w.key("formats"), w.raw("[\n");
+    for (int i = 0; i < workbook.formats().size(); ++i) {
+        if (i)
+            w.raw(",\n");
+        writeFormat(w, workbook.formats().at(i));
+    }
+    w.raw("\n],\n");
+    w.key("sheets"), w.raw("[\n");
+    for (int i = 0; i < workbook.sheetCount(); ++i) {
+        if (i)
+            w.raw(",\n");
+        writeSheet(w, workbook.sheet(i));
+    }
+    w.raw("\n]}\n");
+    return w.take();
+}
+
+bool CllFile::read(const QByteArray &bytes, Workbook &workbook, QString &error)
+{
+    if (bytes.size() > MaxFileSize) {
+        error = tr("文件过大");
+        return false;
+    }
+    try {
+        CllReader(bytes).read(workbook);
+        return true;
+    } catch (const CllError &e) {
+        error = tr("报表文件无法读取：%1").arg(e.message);
+    } catch (const std::bad_alloc &) {
+        error = tr("报表文件无法读取：内存不足");
+    }
+    return false;
+}
+
+} // namespace kv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+class Workbook;
+struct ExcelExportOptions;
+
+// Writes sheets of a workbook as an .xlsx file through libxlsxwriter: texts, numbers with their number
+// formats, formulas with their computed results, merges, sizes, hidden rows and columns, fonts, colours
+// and borders. Body cell (1, 1) lands in A1. The file is written under a temporary name and renamed.
+class ExcelExporter
+{
+public:
+    static bool write(const Workbook &workbook, const QString &path, const ExcelExportOptions &options, QString &error);
+};
+
+// Sets LC_NUMERIC to "C" for its lifetime, so that numbers are written with a decimal point.
+class NumericLocaleGuard
+{
+public:
+    NumericLocaleGuard();
+    ~NumericLocaleGuard();
+    NumericLocaleGuard(const NumericLocaleGuard &) = delete;
+    NumericLocaleGuard &operator=(const NumericLocaleGuard &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+} // namespace kv

@@ -1,0 +1,235 @@
+#include "component/Paginator.h"
+
+#include "component/Sheet.h"
+#include "component/SheetPainter.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <climits>
+
+namespace kv {
+
+namespace {
+
+constexpr double kPixelsPerMm = 96.0 / 25.4;
+
+bool isUsed(const Cell &cell)
+{
+    return !cell.isBlank() || cell.format != 0;
+}
+
+} // namespace
+
+Paginator::Paginator(const Sheet &sheet, const PrintSetup &setup) : m_sheet(sheet), m_setup(setup)
+{
+    m_layout.rebuild(sheet, setup.printHeaders);
+    findPrintArea();
+
+    const QSizeF paper = paperSizeMm();
+    const auto &margins = m_setup.margins;
+    const double widthMm = paper.width() - (margins[PrintSetup::MarginLeft] + margins[PrintSetup::MarginRight]) / 10.0;
+    const double heightMm =
+        paper.height() - (margins[PrintSetup::MarginTop] + margins[PrintSetup::MarginBottom]) / 10.0;
+    const double scale = m_setup.effectiveScale();
+    // Margins wider than the paper leave at least a sliver, so that every row still gets a page.
+    m_room = QSizeF(std::max(1.0, widthMm * kPixelsPerMm / scale), std::max(1.0, heightMm * kPixelsPerMm / scale));
+
+    const QList<QPair<int, int>> rowBands = bands(true);
+    for (const auto &columns : bands(false)) {
+        for (const auto &rows : rowBands)
+            m_pages.append(CellRange{columns.first, rows.first, columns.second, rows.second});
+    }
+}
+
+QSizeF Paginator::paperSizeMm() const
+{
+    const QSizeF portrait = m_setup.pageSize().size(QPageSize::Millimeter);
+    return m_setup.orientation == PrintSetup::Landscape ? portrait.transposed() : portrait;
+}
+
+void Paginator::findPrintArea()
+{
+    const int first = m_setup.printHeaders ? 0 : 1;
+    int lastRow = first;
+    int lastColumn = first;
+    for (int row = 1; row < m_sheet.rowCount(); ++row) {
+        const auto &cells = m_sheet.rowData(row).cells;
+        for (int column = int(cells.size()) - 1; column > lastColumn; --column) {
+            if (isUsed(cells[size_t(column)])) {
+                lastColumn = column;
+                break;
+            }
+        }
+        if (row > lastRow && std::any_of(cells.begin(), cells.end(), isUsed))
+            lastRow = row;
+    }
+    for (const CellRange &merge : m_sheet.merges()) {
+        lastRow = std::max(lastRow, merge.lastRow);
+        lastColumn = std::max(lastColumn, merge.lastColumn);
+    }
+    lastRow = std::min(lastRow, m_sheet.rowCount() - 1);
+    lastColumn = std::min(lastColumn, m_sheet.columnCount() - 1);
+    m_area = CellRange{first, first, std::max(first, lastColumn), std::max(first, lastRow)};
+}
+
+QList<QPair<int, int>> Paginator::bands(bool rows) const
+{
+    const int first = rows ? m_area.firstRow : m_area.firstColumn;
+    const int last = rows ? m_area.lastRow : m_area.lastColumn;
+    const double room = rows ? m_room.height() : m_room.width();
+    auto start = [&](int i) { return rows ? m_layout.rowTop(i) : m_layout.columnLeft(i); };
+    auto size = [&](int i) { return rows ? m_layout.rowHeight(i) : m_layout.columnWidth(i); };
+
+    // For every row (column), the first row of a merged block that a page starting there would cut.
+    std::vector<int> blockStart(size_t(last + 1), INT_MAX);
+    for (const CellRange &merge : m_sheet.merges()) {
+        const int from = rows ? merge.firstRow : merge.firstColumn;
+        const int to = std::min(last, rows ? merge.lastRow : merge.lastColumn);
+        for (int i = std::max(from + 1, first); i <= to; ++i)
+            blockStart[size_t(i)] = std::min(blockStart[size_t(i)], from);
+    }
+
+    QList<QPair<int, int>> result;
+    int bandStart = first;
+    for (int i = first; i <= last; ++i) {
+        const double used = start(i) - start(bandStart);
+        if (used > 0 && used + size(i) > room) {
+            int breakAt = i;
+            // Keep a merged block together by starting the page at its first row, unless that row opens this
+            // page already (the block is taller than a page and is cut).
+            if (blockStart[size_t(i)] != INT_MAX && blockStart[size_t(i)] > bandStart)
+                breakAt = blockStart[size_t(i)];
+            result.append({bandStart, breakAt - 1});
+            bandStart = breakAt;
+            i = breakAt - 1; // the loop re-measures from the new page's first row
+            continue;
+        }
+    }
+    result.append({bandStart, last});
+    return result;
+}
+
+QList<int> Paginator::rowBreaks() const
+{
+    QList<int> breaks;
+    for (int page = 1; page < m_pages.size() && m_pages[page].firstColumn == m_pages[0].firstColumn; ++page)
+        breaks.append(m_pages[page].firstRow);
+    return breaks;
+}
+
+QList<int> Paginator::columnBreaks() const
+{
+    QList<int> breaks;
+    for (const CellRange &page : m_pages) {
+        if (page.firstRow == m_pages[0].firstRow && page.firstColumn != m_pages[0].firstColumn)
+            breaks.append(page.firstColumn);
+    }
+    return breaks;
+}
+
+void Paginator::prepareDevice(QPagedPaintDevice &device) const
+{
+    QPageLayout layout(m_setup.pageSize(),
+                       m_setup.orientation == PrintSetup::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(), QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(layout);
+}
+
+void Paginator::preparePrinter(QPrinter &printer) const
+{
+    printer.setFullPage(true);
+    prepareDevice(printer);
+}
+
+bool Paginator::paint(QPainter &painter, QPagedPaintDevice &device) const
+{
+    if (!painter.isActive())
+        return false;
+    for (int page = 0; page < pageCount(); ++page) {
+        if (page > 0 && !device.newPage())
+            return false;
+        paintPage(painter, page);
+    }
+    return true;
+}
+
+void Paginator::paintPage(QPainter &painter, int page) const
+{
+    const CellRange area = m_pages.at(page);
+    const int dpi = painter.device()->logicalDpiX();
+    const double deviceMm = dpi / 25.4;
+    const double scale = dpi / 96.0 * m_setup.effectiveScale();
+
+    const auto &margins = m_setup.margins;
+    const QSizeF paper = paperSizeMm();
+    const QRectF printable(
+        margins[PrintSetup::MarginLeft] / 10.0 * deviceMm, margins[PrintSetup::MarginTop] / 10.0 * deviceMm,
+        (paper.width() - (margins[PrintSetup::MarginLeft] + margins[PrintSetup::MarginRight]) / 10.0) * deviceMm,
+        (paper.height() - (margins[PrintSetup::MarginTop] + margins[PrintSetup::MarginBottom]) / 10.0) * deviceMm);
+
+    const double left = m_layout.columnLeft(area.firstColumn);
+    const double top = m_layout.rowTop(area.firstRow);
+    const QSizeF content((m_layout.columnRight(area.lastColumn) - left) * scale,
+                         (m_layout.rowBottom(area.lastRow) - top) * scale);
+    auto offset = [](int align, double room, double size) {
+        const double free = std::max(0.0, room - size);
+        return align == PrintSetup::AlignCentre ? free / 2 : align == PrintSetup::AlignEnd ? free : 0.0;
+    };
+    const QPointF origin(printable.left() + offset(m_setup.hAlign, printable.width(), content.width()),
+                         printable.top() + offset(m_setup.vAlign, printable.height(), content.height()));
+
+    painter.save();
+    painter.translate(origin);
+    painter.scale(scale, scale);
+    painter.translate(-left, -top);
+    // A row or block taller than the page ends at the bottom margin; the slack keeps the outer lines whole.
+    const double slack = 3.0;
+    painter.setClipRect(QRectF(left - slack, top - slack, content.width() / scale + 2 * slack,
+                               std::min(content.height(), printable.height()) / scale + 2 * slack),
+                        Qt::IntersectClip);
+
+    SheetPaintOptions options;
+    options.backgrounds = m_setup.printBackgrounds;
+    options.borders = m_setup.printBorders;
+    options.gridLines = m_setup.printGridLines;
+    options.gridColour = QColor(0xa0, 0xa0, 0xa0);
+    options.cutBlocks = true;
+    options.deviceDpi = painter.device()->logicalDpiY();
+    SheetPainter(m_sheet, m_layout).paint(painter, area, options);
+    painter.restore();
+}
+
+bool Paginator::print(QPrinter &printer) const
+{
+    preparePrinter(printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const bool ok = paint(painter, printer);
+    return painter.end() && ok;
+}
+
+bool Paginator::writePdf(const QString &path, QString *error) const
+{
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("korvath"));
+    writer.setTitle(QFileInfo(path).completeBaseName());
+    prepareDevice(writer);
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：") + path;
+        return false;
+    }
+    const bool ok = paint(painter, writer);
+    painter.end();
+    if (!ok && error)
+        *error = QStringLiteral("无法写入文件：") + path;
+    return ok;
+}
+
+} // namespace kv

@@ -1,0 +1,495 @@
+#include "XlsxReader.h"
+
+#include "Formula.h"
+#include "Sheet.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <zip.h>
+
+namespace kv {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("kv::XlsxReader", text);
+}
+
+struct XlsxError
+{
+    QString message;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw XlsxError{message};
+}
+
+// How a number is shown, from the cell's style.
+struct NumberDisplay
+{
+    enum Kind
+    {
+        General,
+        Fixed,
+        Percent,
+        Date,
+        Text
+    } kind = General;
+    int decimals = 0;
+    bool thousands = false;
+};
+
+NumberDisplay displayFromCode(const QString &code)
+{
+    NumberDisplay d;
+    // Only the first section (positive numbers) matters for display here.
+    QString section;
+    bool quoted = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') { // colours and conditions
+            const int end = code.indexOf(u']', i);
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        if (c == u';')
+            break;
+        section += c;
+    }
+    const QString lower = section.toLower();
+    if (lower == u"general" || lower.isEmpty())
+        return d;
+    if (lower == u"@")
+        return {NumberDisplay::Text, 0, false};
+    if (lower.contains(u'y') || lower.contains(u'd') || lower.contains(u'm') || lower.contains(u'h') ||
+        lower.contains(u's'))
+        return {NumberDisplay::Date, 0, false};
+    if (!lower.contains(u'0') && !lower.contains(u'#'))
+        return d;
+    const int point = int(lower.indexOf(u'.'));
+    d.kind = lower.contains(u'%') ? NumberDisplay::Percent : NumberDisplay::Fixed;
+    d.thousands = lower.left(point < 0 ? lower.size() : point).contains(u',');
+    if (point >= 0)
+        for (int i = point + 1; i < lower.size() && (lower[i] == u'0' || lower[i] == u'#'); ++i)
+            ++d.decimals;
+    return d;
+}
+
+NumberDisplay builtinDisplay(int id)
+{
+    switch (id) {
+    case 1:
+        return {NumberDisplay::Fixed, 0, false};
+    case 2:
+        return {NumberDisplay::Fixed, 2, false};
+    case 3:
+        return {NumberDisplay::Fixed, 0, true};
+    case 4:
+        return {NumberDisplay::Fixed, 2, true};
+    case 9:
+        return {NumberDisplay::Percent, 0, false};
+    case 10:
+        return {NumberDisplay::Percent, 2, false};
+    case 49:
+        return {NumberDisplay::Text, 0, false};
+    default:
+        if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47))
+            return {NumberDisplay::Date, 0, false};
+        return {};
+    }
+}
+
+QString displayNumber(double value, const NumberDisplay &d)
+{
+    CellFormat f;
+    switch (d.kind) {
+    case NumberDisplay::Fixed:
+        f.numberStyle = NumberStyle::Fixed;
+        f.decimals = d.decimals;
+        f.thousands = d.thousands;
+        return FormatNumber(value, f);
+    case NumberDisplay::Percent:
+        f.numberStyle = NumberStyle::Fixed;
+        f.decimals = d.decimals;
+        return FormatNumber(value * 100, f) + u'%';
+    case NumberDisplay::Date:
+        if (value >= 1 && value < 2958466) {
+            const QDate date = QDate(1899, 12, 30).addDays(qint64(std::floor(value)));
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        return FormatGeneralNumber(value);
+    default:
+        return FormatGeneralNumber(value);
+    }
+}
+
+// The archive, read from memory; members are looked up by name and read with a cap.
+class Archive
+{
+public:
+    explicit Archive(const QByteArray &bytes)
+    {
+        zip_error_t ze;
+        zip_error_init(&ze);
+        zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &ze);
+        if (!source)
+            fail(tr("无法读取 Excel 文件"));
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &ze);
+        if (!m_zip) {
+            zip_source_free(source);
+            zip_error_fini(&ze);
+            fail(tr("不是有效的 Excel 文件（压缩包已损坏）"));
+        }
+        zip_error_fini(&ze);
+        if (zip_get_num_entries(m_zip, 0) > XlsxReader::MaxEntries)
+            fail(tr("Excel 文件中的成员过多"));
+    }
+    ~Archive()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+
+    bool has(const QString &name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
+
+    QByteArray member(const QString &name)
+    {
+        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+        if (index < 0)
+            fail(tr("Excel 文件缺少 %1").arg(name));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+            fail(tr("Excel 文件已损坏（%1）").arg(name));
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(XlsxReader::MaxMemberSize))
+            fail(tr("Excel 文件中的 %1 过大").arg(name));
+        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            fail(tr("Excel 文件已损坏（%1）").arg(name));
+        QByteArray data;
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            if (n < 0) {
+                zip_fclose(file);
+                fail(tr("Excel 文件已损坏（%1）").arg(name));
+            }
+            if (n == 0)
+                break;
+            // The declared size is not trusted: count what really comes out.
+            if (data.size() + n > XlsxReader::MaxMemberSize || m_total + n > XlsxReader::MaxTotalSize) {
+                zip_fclose(file);
+                fail(tr("Excel 文件中的 %1 解压后过大").arg(name));
+            }
+            data.append(buffer, qsizetype(n));
+            m_total += n;
+        }
+        zip_fclose(file);
+        return data;
+    }
+
+private:
+    zip_t *m_zip = nullptr;
+    qint64 m_total = 0;
+};
+
+QString attribute(const QXmlStreamReader &xml, QLatin1StringView localName)
+{
+    for (const QXmlStreamAttribute &a : xml.attributes())
+        if (a.name() == localName)
+            return a.value().toString();
+    return {};
+}
+
+void checkXml(const QXmlStreamReader &xml, const QString &member)
+{
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        fail(tr("Excel 文件中的 %1 格式错误：%2").arg(member, xml.errorString()));
+}
+
+QString resolveTarget(const QString &target)
+{
+    QString path = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    QStringList parts;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (part != u".") {
+            parts.append(part);
+        }
+    }
+    return parts.join(u'/');
+}
+
+class Reader
+{
+public:
+    Reader(const QByteArray &bytes, Sheet &sheet) : m_archive(bytes), m_sheet(sheet) {}
+
+    void run()
+    {
+        const QString sheetPath = firstSheetPath();
+        readSharedStrings();
+        readStyles();
+        readSheet(sheetPath);
+    }
+
+private:
+    // Texts inside the current element, following rich text runs and skipping phonetic hints.
+    QString collectText(QXmlStreamReader &xml)
+    {
+        QString text;
+        const QStringView end = xml.name();
+        const QString endName = end.toString();
+        int phonetic = 0;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml.name() == u"rPh")
+                    ++phonetic;
+                else if (xml.name() == u"t" && phonetic == 0)
+                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (xml.name() == u"rPh")
+                    --phonetic;
+                else if (xml.name() == endName)
+                    break;
+            }
+            if (text.size() > Sheet::MaxRows) // a cell text of a million characters is not a real one
+                fail(tr("Excel 文件中的文本过长"));
+        }
+        return text;
+    }
+
+    QString firstSheetPath()
+    {
+        QString relationId;
+        {
+            const QByteArray data = m_archive.member(QStringLiteral("xl/workbook.xml"));
+            QXmlStreamReader xml(data);
+            while (!xml.atEnd() && relationId.isEmpty()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet")
+                    relationId = attribute(xml, QLatin1StringView("id"));
+            }
+            checkXml(xml, QStringLiteral("xl/workbook.xml"));
+        }
+        if (relationId.isEmpty())
+            fail(tr("Excel 文件中没有工作表"));
+        const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+        if (m_archive.has(rels)) {
+            const QByteArray data = m_archive.member(rels);
+            QXmlStreamReader xml(data);
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+                    continue;
+                const QString target = attribute(xml, QLatin1StringView("Target"));
+                const QString type = attribute(xml, QLatin1StringView("Type"));
+                if (type.endsWith(u"/sharedStrings"))
+                    m_sharedStringsPath = resolveTarget(target);
+                else if (type.endsWith(u"/styles"))
+                    m_stylesPath = resolveTarget(target);
+                if (attribute(xml, QLatin1StringView("Id")) == relationId)
+                    m_firstSheet = resolveTarget(target);
+            }
+            checkXml(xml, rels);
+        }
+        if (m_firstSheet.isEmpty())
+            m_firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+        return m_firstSheet;
+    }
+
+    void readSharedStrings()
+    {
+        if (!m_archive.has(m_sharedStringsPath))
+            return;
+        const QByteArray data = m_archive.member(m_sharedStringsPath);
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+                if (m_strings.size() >= XlsxReader::MaxCells)
+                    fail(tr("Excel 文件中的文本过多"));
+                m_strings.append(collectText(xml));
+            }
+        }
+        checkXml(xml, m_sharedStringsPath);
+    }
+
+    void readStyles()
+    {
+        if (!m_archive.has(m_stylesPath))
+            return;
+        const QByteArray data = m_archive.member(m_stylesPath);
+        QXmlStreamReader xml(data);
+        QHash<int, QString> custom;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml.name() == u"numFmt") {
+                    custom.insert(attribute(xml, QLatin1StringView("numFmtId")).toInt(),
+                                  attribute(xml, QLatin1StringView("formatCode")));
+                } else if (xml.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (xml.name() == u"xf" && inCellXfs) {
+                    if (m_styles.size() > 100000)
+                        fail(tr("Excel 文件中的格式过多"));
+                    const int id = attribute(xml, QLatin1StringView("numFmtId")).toInt();
+                    m_styles.append(custom.contains(id) ? displayFromCode(custom.value(id)) : builtinDisplay(id));
+                }
+            } else if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs") {
+                inCellXfs = false;
+            }
+        }
+        checkXml(xml, m_stylesPath);
+    }
+
+    static bool parseReference(const QString &ref, int &column, int &row)
+    {
+        return Formula::parseCellReference(ref, column, row);
+    }
+
+    void readSheet(const QString &path)
+    {
+        const QByteArray data = m_archive.member(path);
+        QXmlStreamReader xml(data);
+        int row = 0;
+        int column = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"row") {
+                const QString r = attribute(xml, QLatin1StringView("r"));
+                bool ok = false;
+                const int number = r.toInt(&ok);
+                row = ok ? number : row + 1;
+                column = 0;
+                if (row < 1 || row >= Sheet::MaxRows)
+                    fail(tr("Excel 工作表过大（第 %1 行）").arg(r));
+            } else if (xml.name() == u"c") {
+                int c = 0;
+                int r = 0;
+                const QString ref = attribute(xml, QLatin1StringView("r"));
+                if (!ref.isEmpty() && parseReference(ref, c, r)) {
+                    column = c;
+                    if (r != row && row == 0)
+                        row = r;
+                } else if (!ref.isEmpty()) {
+                    fail(tr("Excel 文件中的单元格地址无效：%1").arg(ref));
+                } else {
+                    ++column;
+                }
+                if (row < 1)
+                    row = 1;
+                if (column >= Sheet::MaxColumns)
+                    fail(tr("Excel 工作表过大（第 %1 列）").arg(column));
+                readCell(xml, column, row);
+            }
+        }
+        checkXml(xml, path);
+        m_sheet.setColumnCount(std::max(m_sheet.columnCount(), m_maxColumn + 1));
+        m_sheet.setRowCount(std::max(1, m_maxRow + 1));
+    }
+
+    void readCell(QXmlStreamReader &xml, int column, int row)
+    {
+        const QString type = attribute(xml, QLatin1StringView("t"));
+        const int style = attribute(xml, QLatin1StringView("s")).toInt();
+        QString value;
+        bool hasValue = false;
+        QString inlineText;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"is") {
+                    inlineText = collectText(xml);
+                } else if (xml.name() == u"f") {
+                    xml.skipCurrentElement();
+                }
+            } else if (token == QXmlStreamReader::EndElement && xml.name() == u"c") {
+                break;
+            }
+        }
+        QString text;
+        if (type == u"inlineStr") {
+            text = inlineText;
+        } else if (!hasValue) {
+            return;
+        } else if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail(tr("Excel 文件中的共享文本编号无效：%1").arg(value));
+            text = m_strings[index];
+        } else if (type == u"b") {
+            text = value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (type == u"str" || type == u"e") {
+            text = value;
+        } else {
+            bool ok = false;
+            const double number = QLocale::c().toDouble(value.trimmed(), &ok);
+            if (!ok)
+                fail(tr("Excel 文件中的数字无效：%1").arg(value.left(40)));
+            const NumberDisplay display = style >= 0 && style < m_styles.size() ? m_styles[style] : NumberDisplay();
+            text = displayNumber(number, display);
+        }
+        if (text.isEmpty())
+            return;
+        if (++m_cells > XlsxReader::MaxCells)
+            fail(tr("Excel 工作表过大"));
+        m_sheet.setText(column, row, text);
+        m_maxColumn = std::max(m_maxColumn, column);
+        m_maxRow = std::max(m_maxRow, row);
+    }
+
+    Archive m_archive;
+    Sheet &m_sheet;
+    QString m_firstSheet;
+    QString m_sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
+    QString m_stylesPath = QStringLiteral("xl/styles.xml");
+    QStringList m_strings;
+    QList<NumberDisplay> m_styles;
+    qint64 m_cells = 0;
+    int m_maxColumn = 0;
+    int m_maxRow = 0;
+};
+
+} // namespace
+
+bool XlsxReader::read(const QByteArray &bytes, Sheet &sheet, QString &error)
+{
+    try {
+        Reader(bytes, sheet).run();
+        return true;
+    } catch (const XlsxError &e) {
+        error = e.message;
+    } catch (const std::bad_alloc &) {
+        error = tr("Excel 文件过大");
+    }
+    return false;
+}
+
+} // namespace kv

@@ -1,0 +1,178 @@
+#include "component/Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+// A workbook that touches every part of the file format.
+void buildRichWorkbook(Workbook &book)
+{
+    book.setSheetLabel(0, QStringLiteral("单位信息"));
+    book.setCellText(0, 0, 0, QStringLiteral("2009"));
+    book.setCellNote(0, 0, 0, QStringLiteral("411001X"));
+    book.setCellNote(1, 0, 0, QStringLiteral("202"));
+    book.setCellText(1, 1, 0, QStringLiteral("引号\"、反斜杠\\、换行\n、制表\t、控制\x01、表情😀"));
+    book.setCellDouble(2, 1, 0, 0.1);
+    book.setCellDouble(3, 1, 0, -1e-300);
+    book.setCellDouble(4, 1, 0, 123456789012345.0);
+    book.setCellDecimal(4, 1, 0, 2);
+    book.setFormula(5, 1, 0, QStringLiteral("SUM(B1:D1)"));
+    book.markFormula(5, 1, 0);
+    book.setFormula(6, 1, 0, QStringLiteral("1/0"));
+    book.sheet(0).setDropDown(7, 1, {QStringLiteral("同意立项"), QStringLiteral("不予立项")});
+    book.setCellText(1, 2, 0, QStringLiteral("<Null>"));
+    CellFormat f;
+    f.fontFamily = QStringLiteral("Noto Serif CJK SC");
+    f.fontSize = 14.5;
+    f.bold = f.italic = f.underline = f.wrapText = f.thousands = true;
+    f.horizontal = HorizontalAlignment::Right;
+    f.vertical = VerticalAlignment::Bottom;
+    f.numberStyle = NumberStyle::Fixed;
+    f.decimals = 3;
+    f.textColour = qRgb(1, 2, 3);
+    f.background = qRgb(200, 210, 220);
+    f.borders = {BorderStyle::Thin, BorderStyle::Medium, BorderStyle::Dashed, BorderStyle::Double};
+    f.borderColours[2] = qRgb(255, 0, 0);
+    book.sheet(0).setFormat(2, 3, f);
+    book.sheet(0).merge({1, 4, 3, 5});
+    book.sheet(0).setColumnWidth(2, 150);
+    book.sheet(0).setRowHeight(3, 40);
+    book.hideColumns(0, 0, 0);
+    book.hideRows(0, 0, 0);
+    book.hideRows(6, 7, 0);
+    book.setShowGridLines(false, 0);
+    book.addSheets(1);
+    book.setSheetLabel(1, QStringLiteral("项目表"));
+    book.setColumnCount(31, 1);
+    book.setRowCount(4, 1);
+    for (int c = 1; c < 31; ++c)
+        book.setCellText(c, 3, 1, QString::number(c));
+    book.setFormula(1, 1, 1, QStringLiteral("'单位信息'!B1*10"));
+    book.setShowPageBreaks(true, 1);
+    book.setCurrentSheet(1);
+    book.paletteIndex(qRgb(10, 20, 30));
+    book.setShowSheetTabs(false);
+}
+
+} // namespace
+
+class CllFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripIsIdenticalAndDeterministic()
+    {
+        Workbook book;
+        buildRichWorkbook(book);
+        const QByteArray bytes = book.toCll();
+        Workbook loaded;
+        QVERIFY2(loaded.fromCll(bytes), qPrintable(loaded.errorString()));
+        QVERIFY(loaded.sameContent(book));
+        QCOMPARE(loaded.toCll(), bytes);
+        QCOMPARE(loaded.cellText(5, 1, 0), QStringLiteral("123456789012345")); // 15 significant digits
+        QCOMPARE(loaded.cellText(6, 1, 0), QStringLiteral("#DIV/0!"));
+        QCOMPARE(loaded.cellText(1, 1, 1), QStringLiteral("1"));
+        QCOMPARE(loaded.cellNote(0, 0, 0), QStringLiteral("411001X"));
+        QCOMPARE(loaded.cellText(4, 1, 0), QStringLiteral("123456789012345.00"));
+        QCOMPARE(loaded.currentSheet(), 1);
+
+        Workbook again;
+        buildRichWorkbook(again);
+        QCOMPARE(again.toCll(), bytes); // the same workbook gives the same bytes
+    }
+
+    void saveAndOpenThroughFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ws.cll"));
+        Workbook book;
+        buildRichWorkbook(book);
+        QVERIFY(book.save(path));
+        QVERIFY(book.save(path)); // overwrites
+        Workbook loaded;
+        QVERIFY2(loaded.open(path, QString()), qPrintable(loaded.errorString()));
+        QVERIFY(loaded.sameContent(book));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 1); // no temporary left behind
+
+        QVERIFY(!loaded.open(dir.filePath(QStringLiteral("missing.cll"))));
+        QVERIFY(!loaded.errorString().isEmpty());
+        QVERIFY(!book.save(dir.filePath(QStringLiteral("no/such/folder/x.cll"))));
+        QVERIFY(!book.errorString().isEmpty());
+    }
+
+    void resetGivesOneEmptySheet()
+    {
+        Workbook book;
+        buildRichWorkbook(book);
+        book.reset();
+        QCOMPARE(book.sheetCount(), 1);
+        QCOMPARE(book.cellText(1, 1), QString());
+        QVERIFY(book.sameContent(Workbook()));
+    }
+
+    void malformedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = R"({"format":"korvath-cll","version":1,)";
+        const QByteArray sheet = R"("sheets":[{"label":"a","columns":3,"rows":3,)";
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not json") << QByteArray("PK\x03\x04 not a workbook");
+        QTest::newRow("truncated") << head + sheet + R"("cells":[[1,["x")";
+        QTest::newRow("other format") << QByteArray(R"({"format":"other","version":1,"sheets":[]})");
+        QTest::newRow("no tag") << QByteArray(R"({"version":1,"sheets":[{"columns":1,"rows":1}]})");
+        QTest::newRow("future version") << QByteArray(R"({"format":"korvath-cll","version":99,"sheets":[]})");
+        QTest::newRow("no sheets") << head + R"("sheets":[]})";
+        QTest::newRow("wrong type for rows") << head + R"("sheets":[{"columns":3,"rows":"3"}]})";
+        QTest::newRow("fractional rows") << head + R"("sheets":[{"columns":3,"rows":2.5}]})";
+        QTest::newRow("huge rows") << head + R"("sheets":[{"columns":3,"rows":99999999}]})";
+        QByteArray many = head + R"("sheets":[)";
+        for (int i = 0; i < 10; ++i)
+            many += QByteArray(i ? "," : "") + R"({"columns":2,"rows":1048577})";
+        QTest::newRow("huge in total") << many + "]}";
+        QTest::newRow("deep nesting") << head + R"("extra":)" + QByteArray(100000, '[');
+        QTest::newRow("cells before size") << head + R"("sheets":[{"cells":[[1,["x"]]],"columns":3,"rows":3}]})";
+        QTest::newRow("cell beyond columns") << head + sheet + R"("cells":[[1,["a","b","c","d"]]]}]})";
+        QTest::newRow("row beyond rows") << head + sheet + R"("cells":[[3,["a"]]]}]})";
+        QTest::newRow("rows out of order") << head + sheet + R"("cells":[[2,["a"]],[1,["b"]]]}]})";
+        QTest::newRow("unknown format index") << head + sheet + R"("cells":[[1,[{"text":"a","format":7}]]]}]})";
+        QTest::newRow("number and text") << head + sheet + R"("cells":[[1,[{"text":"a","number":1}]]]}]})";
+        QTest::newRow("bad colour") << head + R"("palette":["red"],)" + sheet + R"("cells":[]}]})";
+        QTest::newRow("overlapping merges") << head + sheet + R"("merges":[[0,0,1,1],[1,1,2,2]]}]})";
+        QTest::newRow("merge beyond sheet") << head + sheet + R"("merges":[[0,0,5,1]]}]})";
+        QTest::newRow("bad escape") << head + sheet + R"("label":"\q"}]})";
+        QTest::newRow("raw control character") << head + sheet + "\"label\":\"a\x01\"}]}";
+        QTest::newRow("trailing garbage") << head + sheet + R"("cells":[]}]} xyz)";
+        QTest::newRow("not finite") << head + sheet + R"("cells":[[1,[1e999]]]}]})";
+        QTest::newRow("current sheet missing") << head + R"("currentSheet":4,)" + sheet + R"("cells":[]}]})";
+        QTest::newRow("first format not default")
+            << head + R"("formats":[{"bold":true}],)" + sheet + R"("cells":[]}]})";
+    }
+    void malformedFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        Workbook book;
+        book.setCellText(1, 1, 0, QStringLiteral("原有内容"));
+        QVERIFY(!book.fromCll(bytes));
+        QVERIFY(!book.errorString().isEmpty());
+        QCOMPARE(book.cellText(1, 1, 0), QStringLiteral("原有内容")); // unchanged
+    }
+
+    void laterVersionsMayAddKeys()
+    {
+        const QByteArray bytes = R"({"format":"korvath-cll","version":1,"future":{"a":[1,2,{"b":null}]},
+            "sheets":[{"label":"a","columns":3,"rows":3,"future":true,
+            "cells":[[1,[null,{"text":"x","future":[1]},"\u4e2d\ud83d\ude00"]]]}]})";
+        Workbook book;
+        QVERIFY2(book.fromCll(bytes), qPrintable(book.errorString()));
+        QCOMPARE(book.cellText(1, 1), QStringLiteral("x"));
+        QCOMPARE(book.cellText(2, 1), QStringLiteral("中😀"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CllFileTest)
+#include "tst_cllfile.moc"
