@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "session/ManagementStartupWindow.h"
 #include "session/QtInteraction.h"
+#include "survey/SurveyStartupWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -95,6 +96,9 @@ int main(int argc, char *argv[])
         QTimer::singleShot(ms, &app, [] { QCoreApplication::exit(0); });
     }
 
+    // The survey start-up is the program's default path.
+    if (!parser.isSet(manage))
+        return kv::RunSurveyApplication();
     kv::ManagementStartupWindow startup;
     if (!startup.runStartup())
         return 1;

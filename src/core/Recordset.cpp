@@ -78,6 +78,13 @@ int Recordset::bookmark() const
 
 bool Recordset::setBookmark(int bookmark)
 {
+    // Unfiltered, the visible records are the rows themselves: a bookmark is its own position.
+    if (m_data && m_visible.size() == m_data->rows.size()) {
+        if (bookmark < 0 || bookmark >= m_visible.size())
+            return false;
+        m_pos = bookmark;
+        return true;
+    }
     const int at = m_visible.indexOf(bookmark);
     if (at < 0)
         return false;

@@ -20,7 +20,9 @@ ManagementStartupWindow::ManagementStartupWindow(QWidget *parent) : QDialog(pare
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setAlignment(Qt::AlignCenter);
-    const QPixmap splash(HomePath(QStringLiteral("pic/splash.png")));
+    QPixmap splash(HomePath(QStringLiteral("pic/splash.png")));
+    if (splash.isNull())
+        splash.load(HomePath(QStringLiteral("pic/splash.svg")));
     if (!splash.isNull())
         m_picture->setPixmap(splash);
     else

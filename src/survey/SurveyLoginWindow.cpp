@@ -1,0 +1,274 @@
+#include "survey/SurveyLoginWindow.h"
+
+#include "core/Database.h"
+#include "core/Helpers.h"
+#include "core/Interaction.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "survey/SurveyMainWindow.h"
+#include "survey/SurveyPictures.h"
+#include "units/UnitPicker.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+void resetLoginValues()
+{
+    SessionValues &s = Session();
+    s.CurrentDivisionCode.clear();
+    s.CurrentProvince.clear();
+    s.CurrentCity.clear();
+    s.CurrentCounty.clear();
+    s.CurrentDivisionName.clear();
+    s.PlanCategory = 0;
+}
+
+// Columns copied on every login, then columns copied only when the main database holds a value.
+const QStringList kAlwaysCopied = {QStringLiteral("XZQHBM"), QStringLiteral("DWMC"), QStringLiteral("DWLX"),
+                                   QStringLiteral("SJDWBM"), QStringLiteral("DWJC"), QStringLiteral("SHENG"),
+                                   QStringLiteral("SHI"),    QStringLiteral("XIAN"), QStringLiteral("MM")};
+const QStringList kCopiedWhenSet = {
+    QStringLiteral("FZR"),    QStringLiteral("LXDH"), QStringLiteral("TXDZ"),   QStringLiteral("DZYX"),
+    QStringLiteral("KFJZMJ"), QStringLiteral("SYMJ"), QStringLiteral("GCDAZL"), QStringLiteral("GJZDDAS"),
+    QStringLiteral("ND"),     QStringLiteral("ZF1"),  QStringLiteral("ZF2"),    QStringLiteral("ZF3"),
+    QStringLiteral("ZF4"),    QStringLiteral("ZF5"),  QStringLiteral("SZ1"),    QStringLiteral("SZ2"),
+    QStringLiteral("SZ3"),    QStringLiteral("SZ4"),  QStringLiteral("SZ5")};
+
+bool copyDivision(const QString &divisionCode)
+{
+    if (divisionCode.isEmpty())
+        return true;
+    Recordset division;
+    if (!OpenRecordset(division, QStringLiteral("select * from tblxzqh where xzqhbm=?"), {divisionCode}))
+        return false;
+    if (division.isEmpty())
+        return true;
+    const QVariantList values = {division.value(QStringLiteral("xzqhmc")), division.value(QStringLiteral("jhdl")),
+                                 division.value(QStringLiteral("sgx")), divisionCode};
+    Recordset there;
+    if (!OpenRecordset(there, QStringLiteral("select xzqhbm from tblxzqh where xzqhbm=?"), {divisionCode}, Db::Survey))
+        return false;
+    if (there.isEmpty())
+        return ExecuteSql(QStringLiteral("insert into tblxzqh(XZQHMC,JHDL,SGX,XZQHBM) values(?,?,?,?)"), values,
+                          Db::Survey);
+    return ExecuteSql(QStringLiteral("update tblxzqh set xzqhmc=?,jhdl=?,sgx=? where xzqhbm=?"), values, Db::Survey);
+}
+
+} // namespace
+
+bool SynchroniseUnitToSurvey(const QString &unitCode)
+{
+    Recordset unit;
+    if (!OpenRecordset(unit, QStringLiteral("select * from tbldw where dwbm=?"), {unitCode}) || unit.isEmpty())
+        return false;
+    Transaction tx(Db::Survey);
+    if (!tx.isActive())
+        return false;
+    // A unit that never logged in here has no row yet: create it, so the update below always lands.
+    Recordset there;
+    if (!OpenRecordset(there, QStringLiteral("select dwbm from tbldw where dwbm=?"), {unitCode}, Db::Survey))
+        return false;
+    if (there.isEmpty() && !ExecuteSql(QStringLiteral("insert into tbldw(dwbm) values(?)"), {unitCode}, Db::Survey))
+        return false;
+    QStringList assignments;
+    QVariantList values;
+    for (const QString &column : kAlwaysCopied) {
+        assignments << column + QStringLiteral("=?");
+        values << unit.value(column);
+    }
+    for (const QString &column : kCopiedWhenSet) {
+        if (!unit.isNull(column)) {
+            assignments << column + QStringLiteral("=?");
+            values << unit.value(column);
+        }
+    }
+    values << unitCode;
+    if (!ExecuteSql(QStringLiteral("update tbldw set ") + assignments.join(QLatin1Char(',')) +
+                        QStringLiteral(" where dwbm=?"),
+                    values, Db::Survey))
+        return false;
+    if (!copyDivision(unit.text(QStringLiteral("xzqhbm")).trimmed()))
+        return false;
+    return tx.commit();
+}
+
+SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSuccess, QWidget *parent)
+    : QDialog(parent), m_reopen(reopenConnections), m_showMain(showMainOnSuccess)
+{
+    setObjectName(QStringLiteral("frm_Tamsel登录"));
+    setWindowTitle(QStringLiteral("用户登录"));
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("ImaMain"));
+    const QPixmap banner = LoadPicture(QStringLiteral("login"), QSize(440, 120));
+    if (!banner.isNull())
+        picture->setPixmap(banner);
+    else
+        picture->setText(SurveySystemTitle());
+    picture->setAlignment(Qt::AlignCenter);
+
+    m_unit = new QLineEdit(this);
+    m_unit->setObjectName(QStringLiteral("TXTDW"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("TXTMM"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *choose = new QPushButton(QStringLiteral("选择"), this);
+    choose->setObjectName(QStringLiteral("CMDXZQH"));
+    auto *loginButton = new QPushButton(QStringLiteral("登录"), this);
+    loginButton->setObjectName(QStringLiteral("CMDDL"));
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("CMDQX"));
+    for (QPushButton *b : {choose, loginButton, cancel})
+        b->setAutoDefault(false);
+    m_syncLabel = new QLabel(QStringLiteral("单位信息数据同步..."), this);
+    m_syncLabel->setObjectName(QStringLiteral("Label3"));
+    m_syncLabel->setVisible(false);
+    auto *splash = new QLabel(QStringLiteral("载入窗体，请稍后..."), this);
+    splash->setObjectName(QStringLiteral("TXTSPLASH"));
+    splash->setVisible(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("单位："), this), 0, 0);
+    fields->addWidget(m_unit, 0, 1);
+    fields->addWidget(choose, 0, 2);
+    fields->addWidget(new QLabel(QStringLiteral("密码："), this), 1, 0);
+    fields->addWidget(m_password, 1, 1);
+    fields->setColumnStretch(1, 1);
+    fields->setContentsMargins(36, 12, 36, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_syncLabel);
+    buttons->addWidget(splash);
+    buttons->addStretch();
+    buttons->addWidget(loginButton);
+    buttons->addWidget(cancel);
+    buttons->setContentsMargins(36, 0, 36, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 14);
+    layout->addWidget(picture);
+    layout->addLayout(fields);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(loginButton, &QPushButton::clicked, this, &SurveyLoginWindow::login);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(choose, &QPushButton::clicked, this, [this, splash] {
+        splash->setVisible(true);
+        QCoreApplication::processEvents();
+        UnitPicker picker(this);
+        picker.setFlag(1);
+        picker.setDWBM(m_unit->text().trimmed());
+        splash->setVisible(false);
+        if (Interaction::instance()->execModal(&picker) == QDialog::Accepted && !picker.getBM().isEmpty()) {
+            m_unit->setText(picker.getBM());
+            m_password->setFocus();
+        }
+    });
+    InstallFieldNavigation(m_unit, QStringLiteral("Y"));
+    InstallFieldNavigation(m_password, QStringLiteral("Y"));
+
+    // Load.
+    resetLoginValues();
+    if (m_reopen) {
+        CloseDatabases(true);
+        OpenMainDatabase();
+        OpenSurveyDatabase();
+    }
+    SetFormIcon(this);
+    // Only the unit code is remembered; a password is never stored.
+    m_unit->setText(UserSetting(QStringLiteral("UNITID")).toString());
+    focusPasswordWhenUnitKnown();
+}
+
+void SurveyLoginWindow::focusPasswordWhenUnitKnown()
+{
+    if (!m_unit->text().isEmpty() && m_password->text().isEmpty())
+        m_password->setFocus();
+    else
+        m_unit->setFocus();
+}
+
+void SurveyLoginWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { focusPasswordWhenUnitKnown(); });
+}
+
+bool SurveyLoginWindow::takeSessionValues(const QString &unitCode)
+{
+    Recordset unit;
+    if (!OpenRecordset(unit, QStringLiteral("select * from tbldw where dwbm=?"), {unitCode}) || unit.isEmpty())
+        return false;
+    SessionValues &s = Session();
+    s.CurrentUnitCode = unit.text(QStringLiteral("dwbm"));
+    s.CurrentUnitName = unit.text(QStringLiteral("dwmc"));
+    if (!unit.isNull(QStringLiteral("xzqhbm")))
+        s.CurrentDivisionCode = unit.text(QStringLiteral("xzqhbm")).trimmed();
+    if (!unit.isNull(QStringLiteral("sheng")))
+        s.CurrentProvince = unit.text(QStringLiteral("sheng"));
+    if (!unit.isNull(QStringLiteral("shi")))
+        s.CurrentCity = unit.text(QStringLiteral("shi"));
+    if (!unit.isNull(QStringLiteral("xian")))
+        s.CurrentCounty = unit.text(QStringLiteral("xian"));
+    s.CurrentDivisionName =
+        QueryValue(QStringLiteral("select xzqhmc from tblxzqh where xzqhbm=?"), {s.CurrentDivisionCode}).toString();
+    if (!s.CurrentDivisionCode.isEmpty())
+        s.PlanCategory = GetPlanCategory(s.CurrentDivisionCode);
+    return true;
+}
+
+bool SurveyLoginWindow::login()
+{
+    const QString unitCode = m_unit->text().trimmed();
+    const QString password = m_password->text().trimmed();
+    m_unit->setText(unitCode);
+    m_password->setText(password);
+    if (unitCode.isEmpty()) {
+        ShowMessage(QStringLiteral("单位不许空"), 0);
+        m_unit->setFocus();
+        return false;
+    }
+    if (password.isEmpty()) {
+        ShowMessage(QStringLiteral("密码不许空"), 0);
+        m_password->setFocus();
+        return false;
+    }
+    const QString storedHash =
+        QueryValue(QStringLiteral("select mm from tbldw where dwbm=?"), {unitCode}, Db::Main, QString()).toString();
+    if (storedHash.isEmpty() || !VerifyPassword(storedHash, password) || !takeSessionValues(unitCode)) {
+        ShowMessage(QStringLiteral("单位不存在或密码错误"), 0);
+        m_password->clear();
+        m_password->setFocus();
+        return false;
+    }
+    SetUserSetting(QStringLiteral("UNITID"), unitCode);
+
+    m_syncLabel->setVisible(true);
+    QCoreApplication::processEvents();
+    const bool synchronised = SynchroniseUnitToSurvey(Session().CurrentUnitCode);
+    m_syncLabel->setVisible(false);
+    if (!synchronised)
+        ShowMessage(QStringLiteral("同步单位信息出现问题,错误号: WSZ") + QStringLiteral("000") +
+                        QStringLiteral(" 点击确认继续...请及时联系技术支持人员"),
+                    0);
+
+    emit loginSucceeded();
+    if (m_showMain) {
+        auto *main = new SurveyMainWindow;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->show();
+    }
+    accept();
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#pragma once
+// frm_Tamsel登录: a unit logs in with its code and password; its record is then copied into the survey database.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace kv {
+
+class SurveyLoginWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // `reopenConnections`: both connections are closed and opened again first (re-login from the main window).
+    // `showMainOnSuccess`: a successful login opens the main window itself.
+    SurveyLoginWindow(bool reopenConnections, bool showMainOnSuccess, QWidget *parent = nullptr);
+
+    bool ReopenConnections() const { return m_reopen; }
+    bool ShowMainOnSuccess() const { return m_showMain; }
+
+    // CMDDL: true when the unit logged in (the window is then closed).
+    bool login();
+
+signals:
+    void loginSucceeded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool takeSessionValues(const QString &unitCode);
+    void focusPasswordWhenUnitKnown();
+
+    QLineEdit *m_unit;
+    QLineEdit *m_password;
+    QLabel *m_syncLabel;
+    bool m_reopen;
+    bool m_showMain;
+};
+
+// Copies the logged-in unit's record and its division from the main database into the survey database, in one
+// transaction. False when any step failed (nothing is changed then).
+bool SynchroniseUnitToSurvey(const QString &unitCode);
+
+} // namespace kv

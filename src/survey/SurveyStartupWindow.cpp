@@ -1,0 +1,133 @@
+#include "survey/SurveyStartupWindow.h"
+
+#include "core/Database.h"
+#include "core/Interaction.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "survey/SurveyLoginWindow.h"
+#include "survey/SurveyMainWindow.h"
+#include "survey/SurveyPictures.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+SurveyStartupWindow::SurveyStartupWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm_Tamsel初始化"));
+    setWindowTitle(QStringLiteral("Tamsel初始化"));
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    SetFormIcon(this);
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    const QPixmap splash = LoadPicture(QStringLiteral("splash"), QSize(600, 340));
+    if (!splash.isNull())
+        m_picture->setPixmap(splash);
+    else
+        m_picture->setText(SurveySystemTitle());
+    m_label = new QLabel(QStringLiteral("正在初始化数据，请稍候..."), this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->addWidget(m_picture);
+    layout->addWidget(m_label);
+
+    // Load: remember the installation folder and make the database files writable.
+    PrepareInstallation();
+    const QString survey = SurveyDatabasePath();
+    if (QFile::exists(survey))
+        QFile::setPermissions(survey, QFile::permissions(survey) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+}
+
+bool SurveyStartupWindow::prepare()
+{
+    // The survey start-up does not compact the main file; its views carry the unit's division.
+    const StartupResult result = RunStartupSequence({AllDataShape::WithDivision, false});
+    if (!result.ok) {
+        ShowMessage(result.failureMessage, 0);
+        return false;
+    }
+    datePendingItems();
+    Recordset years;
+    if (!OpenRecordset(years, QStringLiteral("select dqnd from tblnd order by dqnd desc"))) {
+        ShowMessage(QStringLiteral("初始化数据出错"), 0);
+        return false;
+    }
+    const int latest = years.isEmpty() ? 0 : years.text(QStringLiteral("dqnd")).toInt();
+    if (!rebuildViewsUpTo(latest)) {
+        ShowMessage(QStringLiteral("初始化数据出错,无法建立视图"), 0);
+        return false;
+    }
+    return true;
+}
+
+// Survey items that arrived without a year (imports, old packages) belong to the first survey, 2007.
+bool SurveyStartupWindow::datePendingItems()
+{
+    Recordset pending;
+    if (!OpenRecordset(pending, QStringLiteral("select nd from tblxm where nd = 0 or nd is null"), {}, Db::Survey))
+        return false;
+    if (pending.isEmpty())
+        return true;
+    return ExecuteSql(QStringLiteral("update tblxm set nd = ? where nd = 0 or nd is null"), {2007}, Db::Survey);
+}
+
+// The project views cover every report year up to the latest one listed, whatever year is current.
+bool SurveyStartupWindow::rebuildViewsUpTo(int latestYear)
+{
+    if (latestYear < 2006)
+        return false; // no year listed: no project table to link
+    SessionValues &s = Session();
+    if (s.CurrentYear.toInt() == latestYear)
+        return true; // the start-up sequence built them for this year
+    const QString current = s.CurrentYear;
+    s.CurrentYear = QString::number(latestYear);
+    const bool ok = BuildViews(AllDataShape::WithDivision);
+    s.CurrentYear = current;
+    return ok;
+}
+
+bool SurveyStartupWindow::runLogin()
+{
+    QCoreApplication::processEvents();
+    if (m_splashMs > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(m_splashMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    SurveyLoginWindow login(false, false, this);
+    connect(&login, &SurveyLoginWindow::loginSucceeded, this, [this] { LoginSucceeded = true; });
+    Interaction::instance()->execModal(&login);
+    hide();
+    return LoginSucceeded;
+}
+
+int RunSurveyApplication()
+{
+    auto *startup = new SurveyStartupWindow;
+    startup->show();
+    QCoreApplication::processEvents();
+    if (!startup->prepare()) {
+        delete startup;
+        return 1;
+    }
+    const bool loggedIn = startup->runLogin();
+    delete startup;
+    if (!loggedIn)
+        return 0;
+    auto *main = new SurveyMainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    return QApplication::exec();
+}
+
+} // namespace kv

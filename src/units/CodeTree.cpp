@@ -1,0 +1,101 @@
+#include "units/CodeTree.h"
+
+#include <QSet>
+#include <QTreeWidget>
+
+namespace kv {
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+
+QTreeWidgetItem *makeItem(const QString &code, const QString &text)
+{
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, KeyRole, QStringLiteral("a") + code);
+    return item;
+}
+
+// True when following parents from `code` comes back to `code` (a broken hierarchy).
+bool leadsToCycle(const QString &code, const QHash<QString, QString> &parentOf)
+{
+    QSet<QString> seen;
+    QString current = parentOf.value(code);
+    while (!current.isEmpty() && parentOf.contains(current) && !seen.contains(current)) {
+        if (current == code)
+            return true;
+        seen.insert(current);
+        current = parentOf.value(current);
+    }
+    return false;
+}
+
+} // namespace
+
+QTreeWidgetItem *CodeTree::build(QTreeWidget *tree, const QString &rootText, const QList<CodeTreeRow> &rows)
+{
+    tree->clear();
+    QTreeWidgetItem *root = makeItem(QStringLiteral("0"), rootText);
+    tree->addTopLevelItem(root);
+
+    // Every node first, then every link: a child read before its parent still finds it.
+    QHash<QString, QTreeWidgetItem *> items;
+    QHash<QString, QString> parentOf;
+    QList<QPair<QTreeWidgetItem *, QString>> ordered;
+    for (const CodeTreeRow &row : rows) {
+        if (items.contains(row.code))
+            continue; // a code appears once
+        QTreeWidgetItem *item = makeItem(row.code, row.code + QStringLiteral(" - ") + row.name);
+        items.insert(row.code, item);
+        parentOf.insert(row.code, row.parentCode);
+        ordered.append({item, row.code});
+    }
+    for (const auto &[item, code] : ordered) {
+        QTreeWidgetItem *parent = items.value(parentOf.value(code), nullptr);
+        if (!parent || parent == item || leadsToCycle(code, parentOf))
+            parent = root;
+        parent->addChild(item);
+    }
+    // Nodes caught in a cycle attached each other; hang such groups under the root.
+    for (const auto &[item, code] : ordered) {
+        if (!item->parent() && item != root)
+            root->addChild(item);
+    }
+    return root;
+}
+
+QString CodeTree::keyOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, KeyRole).toString() : QString();
+}
+
+QString CodeTree::codeOf(const QTreeWidgetItem *item)
+{
+    return keyOf(item).mid(1);
+}
+
+QList<QTreeWidgetItem *> CodeTree::allItems(QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> out;
+    QList<QTreeWidgetItem *> stack;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        stack.append(tree->topLevelItem(i));
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem *item = stack.takeLast();
+        out.append(item);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            stack.append(item->child(i));
+    }
+    return out;
+}
+
+QTreeWidgetItem *CodeTree::find(QTreeWidget *tree, const QString &code)
+{
+    for (QTreeWidgetItem *item : allItems(tree)) {
+        if (codeOf(item) == code)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace kv

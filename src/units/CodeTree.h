@@ -1,0 +1,36 @@
+#pragma once
+// Builds the code trees of the pickers: nodes keyed "a" + code with the text "code - name", attached under
+// their parent whatever order the rows arrive in.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kv {
+
+struct CodeTreeRow
+{
+    QString code;
+    QString name;
+    QString parentCode; // empty or unknown: the row hangs under the root
+};
+
+class CodeTree
+{
+public:
+    // Clears `tree` and adds the root (key "a0", text `rootText`) with every row below it. A row whose parent is
+    // not among the rows, or whose parent chain leads back to itself, hangs under the root. Children keep the
+    // order of `rows`.
+    static QTreeWidgetItem *build(QTreeWidget *tree, const QString &rootText, const QList<CodeTreeRow> &rows);
+
+    static QString keyOf(const QTreeWidgetItem *item);  // "a" + code
+    static QString codeOf(const QTreeWidgetItem *item); // the key without its leading "a"
+    // The first node (depth first, root included) whose code equals `code`, or nullptr.
+    static QTreeWidgetItem *find(QTreeWidget *tree, const QString &code);
+    // Every node depth first, root first.
+    static QList<QTreeWidgetItem *> allItems(QTreeWidget *tree);
+};
+
+} // namespace kv

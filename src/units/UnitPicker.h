@@ -1,0 +1,44 @@
+#pragma once
+// frm_单位选择: picks one unit from tbldw, either among the summary units or among all units.
+#include <QDialog>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kv {
+
+class UnitPicker : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit UnitPicker(QWidget *parent = nullptr);
+
+    // 0: summary units only (choosing an upper unit); any other value: all units.
+    void setFlag(int flag);
+    // Shows this unit's node expanded and scrolled into view.
+    void setDWBM(const QString &unitCode);
+    QString getBM() const { return m_code; }
+    // The chosen unit's name (empty when nothing was chosen).
+    QString getMC() const { return m_name; }
+
+    void confirm();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadTree();
+    void showPreset();
+    void showNode(QTreeWidgetItem *item);
+
+    QTreeWidget *m_tree;
+    QLabel *m_codePanel;
+    QLabel *m_namePanel;
+    int m_flag = 1;
+    QString m_preset;
+    QString m_code;
+    QString m_name;
+};
+
+} // namespace kv

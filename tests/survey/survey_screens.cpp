@@ -1,0 +1,85 @@
+// Renders the survey windows offscreen for a visual check: korvath_survey_screens <output folder>
+#include "component/PrintSettings.h"
+#include "component/SheetView.h"
+#include "component/Workbook.h"
+#include "core/Helpers.h"
+#include "core/Schema.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "support/TestInstallation.h"
+#include "survey/SurveyAboutWindow.h"
+#include "survey/SurveyEntryWindow.h"
+#include "survey/SurveyLoginWindow.h"
+#include "survey/SurveyMainWindow.h"
+#include "survey/SurveyStartupWindow.h"
+#include "survey/SurveyStatisticsWindow.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+using namespace kv;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    test::TestInstallation inst;
+    if (!inst.ok())
+        return 1;
+    const QStringList units = {QStringLiteral("410102A|中原区档案馆|410102"),
+                               QStringLiteral("410103A|二七区档案馆|410103"),
+                               QStringLiteral("410105A|金水区档案馆|410105")};
+    for (const QString &u : units) {
+        const QStringList p = u.split(QLatin1Char('|'));
+        test::Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sjdwbm,mm) values(?,?,'0',?,'0',?)"),
+                   {p[0], p[1], p[2], HashPassword(QStringLiteral("123"))});
+        for (int i = 1; i <= 4; ++i)
+            test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,DAZL,YNQJSL,YIQJSL,DQJSL,ZYSBJF,SJSBJF,"
+                                      "QTJF,nd) values(?,'0',?,?,?,?,?,?,?,?,?,2009)"),
+                       {i, p[0],
+                        QStringList{QStringLiteral("民国时期地籍档案"), QStringLiteral("建国初期婚姻登记档案"),
+                                    QStringLiteral("重大活动照片档案"), QStringLiteral("老旧录音录像档案")}[i - 1],
+                        1200 * i, 800 * i, 300 * i, 500 * i, 12.5 * i, 3.0 * i, 0.75 * i},
+                       true);
+        test::Exec(
+            QStringLiteral("insert into tblxm2009(xmls,qjbh,dwbm,xmmc,qjfs,sl,sjhdsjjf,sjhdqtjf,ZYZZHDJF,ZYZZSHZT,"
+                           "TOQCID) values(1,'0',?,'修复项目','修复',260,4,1.5,20,'同意立项','2')"),
+            {p[0]});
+    }
+    BuildViews(AllDataShape::WithDivision);
+    Session().CurrentUnitCode = QStringLiteral("410102A");
+    Session().CurrentUnitName = QStringLiteral("中原区档案馆");
+
+    SurveyStartupWindow splash;
+    splash.grab().save(out + QStringLiteral("/splash.png"));
+    SetUserSetting(QStringLiteral("UNITID"), QStringLiteral("410102A"));
+    SurveyLoginWindow login(false, false);
+    login.show();
+    login.grab().save(out + QStringLiteral("/login.png"));
+    SurveyMainWindow main;
+    main.resize(1000, 680);
+    main.show();
+    QApplication::processEvents();
+    main.grab().save(out + QStringLiteral("/main.png"));
+    SurveyAboutWindow about;
+    about.show();
+    about.grab().save(out + QStringLiteral("/about.png"));
+    SurveyEntryWindow entry;
+    entry.show();
+    auto *tree = entry.findChild<QTreeWidget *>(QStringLiteral("TreeMain"));
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    entry.selectNode(tree->currentItem());
+    QApplication::processEvents();
+    entry.grab().save(out + QStringLiteral("/entry.png"));
+    SurveyStatisticsWindow stats;
+    stats.setDivisions(QStringLiteral("410100,410000"), QStringLiteral("郑州市,河南省"));
+    stats.show();
+    stats.query();
+    QApplication::processEvents();
+    stats.grab().save(out + QStringLiteral("/statistics.png"));
+    ApplySettings(*stats.sheetView());
+    stats.sheetView()->printSetup().orientation = PrintSetup::Landscape; // as the preview prints it
+    stats.sheetView()->exportPdf(out + QStringLiteral("/statistics.pdf"), 0);
+    return 0;
+}

@@ -1,0 +1,372 @@
+// The survey start-up path: preparation, single instance, login with unit synchronisation, main window.
+#include "core/Database.h"
+#include "core/Helpers.h"
+#include "core/Interaction.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "support/TestInstallation.h"
+#include "survey/PictureButton.h"
+#include "survey/SurveyAboutWindow.h"
+#include "survey/SurveyHelpWindow.h"
+#include "survey/SurveyLoginWindow.h"
+#include "survey/SurveyMainWindow.h"
+#include "survey/SurveyStartupWindow.h"
+#include "survey/SurveyWindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QThread>
+
+using namespace kv;
+
+namespace {
+
+bool addUnit(const QString &code, const QString &name, const QString &division, const QString &password)
+{
+    return test::Exec(
+        QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sjdwbm,dwjc,sheng,shi,fzr,mm) "
+                       "values(?,?,?,?,'0',2,'河南省','郑州市','王敏',?)"),
+        {code, name, IsXUnit(code) ? QStringLiteral("1") : QStringLiteral("0"), division, HashPassword(password)});
+}
+
+void type(QWidget *window, const char *field, const QString &text)
+{
+    window->findChild<QLineEdit *>(QLatin1String(field))->setText(text);
+}
+
+QString surveyText(const QString &sql, const QVariantList &values = {})
+{
+    return QueryValue(sql, values, Db::Survey).toString();
+}
+
+} // namespace
+
+class TestSurveyStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        SetUserSetting(QStringLiteral("UNITID"), QString());
+        Session() = SessionValues();
+    }
+
+    void prepareDatesItemsWithoutYearAndBuildsTheViews()
+    {
+        test::TestInstallation inst({QStringLiteral("2008"), QStringLiteral("2009")}, false);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
+        QVERIFY(test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,nd) values(1,'0','410101','甲',null),"
+                                          "(2,'0','410101','乙',0),(3,'0','410101','丙',2009)"),
+                           {}, true));
+        CloseDatabases(true);
+        ScopedScriptedInteraction ui;
+        SurveyStartupWindow startup;
+        QVERIFY(startup.prepare());
+        QVERIFY(ui->messages.isEmpty());
+        QCOMPARE(surveyText(QStringLiteral("select group_concat(nd) from (select nd from tblxm order by xmls)")),
+                 QStringLiteral("2007,2007,2009"));
+        QVERIFY(ObjectExists(QStringLiteral("ALLDATA")));
+        // The survey start-up's view carries the unit's division.
+        Recordset columns;
+        QVERIFY(OpenRecordset(columns, QStringLiteral("select * from alldata limit 0")));
+        QVERIFY(columns.hasField(QStringLiteral("xzqhbm")));
+    }
+
+    void emptyYearListEndsTheStart()
+    {
+        test::TestInstallation inst({QStringLiteral("2008"), QStringLiteral("2009")}, false);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(OpenMainDatabase());
+        QVERIFY(test::Exec(QStringLiteral("delete from tblnd")));
+        CloseDatabases(true);
+        ScopedScriptedInteraction ui;
+        SurveyStartupWindow startup;
+        QVERIFY(!startup.prepare());
+        QCOMPARE(ui->texts(), QStringList{QStringLiteral("初始化数据出错,无法建立视图")});
+    }
+
+    void secondInstanceIsRefused()
+    {
+        test::TestInstallation inst({QStringLiteral("2009")}, false);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        // Another process holds the installation.
+        QProcess holder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVATH_HOLD_INSTANCE"), inst.home());
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(holder.waitForReadyRead(20000));
+        ScopedScriptedInteraction ui;
+        SurveyStartupWindow startup;
+        QVERIFY(!startup.prepare());
+        QCOMPARE(ui->texts(), QStringList{QStringLiteral("软件已运行")});
+        holder.kill();
+        holder.waitForFinished();
+    }
+
+    void loginValidatesItsFields_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no unit") << "  "
+                                 << "123"
+                                 << "单位不许空";
+        QTest::newRow("no password") << "410101"
+                                     << " "
+                                     << "密码不许空";
+        QTest::newRow("wrong password") << "410101"
+                                        << "999"
+                                        << "单位不存在或密码错误";
+        QTest::newRow("unknown unit") << "419999"
+                                      << "123"
+                                      << "单位不存在或密码错误";
+    }
+    void loginValidatesItsFields()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(addUnit(QStringLiteral("410101"), QStringLiteral("郑州市档案馆"), QStringLiteral("410100"),
+                        QStringLiteral("123")));
+        SetUserSetting(QStringLiteral("UNITID"), QStringLiteral("410888"));
+        ScopedScriptedInteraction ui;
+        SurveyLoginWindow login(false, false);
+        QSignalSpy succeeded(&login, &SurveyLoginWindow::loginSucceeded);
+        type(&login, "TXTDW", unit);
+        type(&login, "TXTMM", password);
+        login.findChild<QPushButton *>(QStringLiteral("CMDDL"))->click();
+        QCOMPARE(ui->texts(), QStringList{message});
+        QCOMPARE(succeeded.count(), 0);
+        QVERIFY(Session().CurrentUnitCode.isEmpty());
+        // A failed login leaves the remembered unit as it was.
+        QCOMPARE(UserSetting(QStringLiteral("UNITID")).toString(), QStringLiteral("410888"));
+    }
+
+    void loginTakesTheUnitAndCopiesItIntoTheSurvey()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(addUnit(QStringLiteral("410101"), QStringLiteral("郑州市档案馆"), QStringLiteral("410100"),
+                        QStringLiteral("123")));
+        QVERIFY(test::Exec(QStringLiteral("update tblxzqh set jhdl=1 where xzqhbm='410100'")));
+        ScopedScriptedInteraction ui;
+        SurveyLoginWindow login(false, false);
+        QSignalSpy succeeded(&login, &SurveyLoginWindow::loginSucceeded);
+        type(&login, "TXTDW", QStringLiteral(" 410101 "));
+        type(&login, "TXTMM", QStringLiteral("123"));
+        QVERIFY(login.login());
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->lastText()));
+        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        const SessionValues &s = Session();
+        QCOMPARE(s.CurrentUnitCode, QStringLiteral("410101"));
+        QCOMPARE(s.CurrentUnitName, QStringLiteral("郑州市档案馆"));
+        QCOMPARE(s.CurrentDivisionCode, QStringLiteral("410100"));
+        QCOMPARE(s.CurrentDivisionName, QStringLiteral("郑州市"));
+        QCOMPARE(s.CurrentProvince, QStringLiteral("河南省"));
+        QCOMPARE(int(s.PlanCategory), 1);
+        QCOMPARE(UserSetting(QStringLiteral("UNITID")).toString(), QStringLiteral("410101"));
+        QVERIFY(!UserSetting(QStringLiteral("UNITPWSD")).isValid());
+        // The unit had no row in the survey file yet: it was created with the copied columns.
+        QCOMPARE(surveyText(QStringLiteral("select dwmc||'|'||xzqhbm||'|'||fzr||'|'||dwjc from tbldw where dwbm=?"),
+                            {QStringLiteral("410101")}),
+                 QStringLiteral("郑州市档案馆|410100|王敏|2"));
+        QCOMPARE(surveyText(QStringLiteral("select jhdl from tblxzqh where xzqhbm='410100'")), QStringLiteral("1"));
+    }
+
+    void rememberedUnitPutsTheFocusIntoThePassword()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        SetUserSetting(QStringLiteral("UNITID"), QStringLiteral("410101"));
+        SurveyLoginWindow login(false, false);
+        QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("TXTDW"))->text(), QStringLiteral("410101"));
+        QLineEdit *password = login.findChild<QLineEdit *>(QStringLiteral("TXTMM"));
+        QVERIFY(password->text().isEmpty());
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(password));
+    }
+
+    void failedSynchronisationWarnsAndLogsIn()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(addUnit(QStringLiteral("410101"), QStringLiteral("郑州市档案馆"), QStringLiteral("410100"),
+                        QStringLiteral("123")));
+        QVERIFY(test::Exec(QStringLiteral("drop table tbldw"), {}, true));
+        ScopedScriptedInteraction ui;
+        SurveyLoginWindow login(false, false);
+        type(&login, "TXTDW", QStringLiteral("410101"));
+        type(&login, "TXTMM", QStringLiteral("123"));
+        QVERIFY(login.login());
+        QCOMPARE(ui->texts(), QStringList{QStringLiteral(
+                                  "同步单位信息出现问题,错误号: WSZ000 点击确认继续...请及时联系技术支持人员")});
+        QCOMPARE(Session().CurrentUnitCode, QStringLiteral("410101"));
+    }
+
+    void startupRunsTheLoginModally()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(addUnit(QStringLiteral("410101"), QStringLiteral("郑州市档案馆"), QStringLiteral("410100"),
+                        QStringLiteral("123")));
+        ScopedScriptedInteraction ui;
+        QString shown;
+        ui->modalHandler = [&shown](QObject *dialog) {
+            auto *login = qobject_cast<QDialog *>(dialog);
+            shown = login->objectName();
+            type(login, "TXTDW", QStringLiteral("410101"));
+            type(login, "TXTMM", QStringLiteral("123"));
+            login->findChild<QPushButton *>(QStringLiteral("CMDDL"))->click();
+            return login->result();
+        };
+        SurveyStartupWindow startup;
+        startup.setSplashMilliseconds(0);
+        QVERIFY(startup.runLogin());
+        QCOMPARE(shown, QStringLiteral("frm_Tamsel登录"));
+        QVERIFY(startup.LoginSucceeded);
+    }
+
+    void mainWindowShowsTheKindOfUnit_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("filling unit") << "410101"
+                                      << "填报";
+        QTest::newRow("X unit") << "410100X"
+                                << "汇总";
+    }
+    void mainWindowShowsTheKindOfUnit()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, kind);
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        Session().CurrentUnitCode = unit;
+        Session().CurrentUnitName = QStringLiteral("郑州市档案局");
+        SurveyMainWindow window;
+        QCOMPARE(window.objectName(), QStringLiteral("frm_Tamsel主窗体"));
+        QCOMPARE(window.panelText(2), QStringLiteral("郑州市档案局"));
+        QCOMPARE(window.panelText(4), kind);
+        QCOMPARE(window.panelText(6), QStringLiteral("Ver3.03"));
+        const bool filling = kind == QStringLiteral("填报");
+        QMenu *fill = window.findChild<QMenu *>(QStringLiteral("mnutB"));
+        QVERIFY(fill);
+        QCOMPARE(fill->menuAction()->isVisible(), filling);
+        QVERIFY(window.findChild<QMenu *>(QStringLiteral("mnuBB"))->menuAction()->isVisible());
+        window.show();
+        QCOMPARE(window.findChild<PictureButton *>(QStringLiteral("imaXMTB"))->isVisible(), filling);
+        QVERIFY(window.findChild<PictureButton *>(QStringLiteral("imaSLTJB"))->isVisible());
+    }
+
+    void pictureButtonsHighlightAndOpenTheirWindows()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        Session().CurrentUnitCode = QStringLiteral("410101");
+        ScopedScriptedInteraction ui;
+        QStringList opened;
+        ui->modalHandler = [&opened](QObject *dialog) {
+            opened << dialog->objectName();
+            return 0;
+        };
+        SurveyMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *entry = window.findChild<PictureButton *>(QStringLiteral("imaXMTB"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(entry, &enter);
+        QVERIFY(entry->isHighlighted());
+        QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.findChild<QLabel *>(QStringLiteral("ImaMain")), &move);
+        QVERIFY(!entry->isHighlighted());
+
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTest::mouseClick(window.findChild<PictureButton *>(QStringLiteral("imaSLTJB")), Qt::LeftButton);
+        window.findChild<QAction *>(QStringLiteral("mnuGY"))->trigger();
+        QCOMPARE(opened, (QStringList{QStringLiteral("frm_Tamsel录入"), QStringLiteral("frm_Tamsel汇总表"),
+                                      QStringLiteral("frmGYQC")}));
+
+        // Upload and collection open what is registered under their window names.
+        RegisterSurveyWindow(QStringLiteral("frm_Tamsel上报"), [](QWidget *parent) {
+            auto *dialog = new QDialog(parent);
+            dialog->setObjectName(QStringLiteral("frm_Tamsel上报"));
+            return dialog;
+        });
+        window.findChild<QAction *>(QStringLiteral("mnuSB"))->trigger();
+        QCOMPARE(opened.last(), QStringLiteral("frm_Tamsel上报"));
+    }
+
+    void manualsOpenInTheHelpWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("user manual") << "mnuYHSC"
+                                     << "清查用户手册";
+        QTest::newRow("codes") << "mnuXGBM"
+                               << "档案单位及相关编码";
+    }
+    void manualsOpenInTheHelpWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        SurveyMainWindow window;
+        window.findChild<QAction *>(action)->trigger();
+        auto *help = window.findChild<SurveyHelpWindow *>();
+        QVERIFY(help);
+        QVERIFY(help->isLoaded());
+        QCOMPARE(help->windowTitle(), title);
+        QVERIFY(help->browser()->toPlainText().contains(title));
+    }
+
+    void aboutClosesOnAClickOnItsPicture()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        SurveyAboutWindow about;
+        about.show();
+        QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+        QVERIFY(!about.isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Helper mode of the single-instance test: hold an installation's lock until killed.
+    const QByteArray held = qgetenv("KORVATH_HOLD_INSTANCE");
+    if (!held.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        SetHomeDir(QString::fromUtf8(held));
+        if (!AcquireSingleInstance())
+            return 1;
+        std::fputs("holding\n", stdout);
+        std::fflush(stdout);
+        QThread::sleep(60);
+        return 0;
+    }
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    TestSurveyStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_survey_startup.moc"
