@@ -6,7 +6,10 @@
 #include "core/Settings.h"
 #include "session/ManagementStartupWindow.h"
 #include "session/QtInteraction.h"
+#include "exchange/SurveyCollectionWindow.h"
+#include "exchange/SurveyUploadWindow.h"
 #include "survey/SurveyStartupWindow.h"
+#include "survey/SurveyWindows.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +35,15 @@ int showPlaceholderMain()
     window.resize(900, 600);
     window.show();
     return QApplication::exec();
+}
+
+// The survey main window opens the upload and collection windows of the exchange layer by name.
+void registerSurveyExchangeWindows()
+{
+    kv::RegisterSurveyWindow(QStringLiteral("frm_Tamsel上报"),
+                             [](QWidget *parent) -> QDialog * { return new kv::SurveyUploadWindow(parent); });
+    kv::RegisterSurveyWindow(QStringLiteral("frm_Tamsel收集"),
+                             [](QWidget *parent) -> QDialog * { return new kv::SurveyCollectionWindow(parent); });
 }
 
 } // namespace
@@ -97,6 +109,7 @@ int main(int argc, char *argv[])
     }
 
     // The survey start-up is the program's default path.
+    registerSurveyExchangeWindows();
     if (!parser.isSet(manage))
         return kv::RunSurveyApplication();
     kv::ManagementStartupWindow startup;

@@ -1,0 +1,103 @@
+#include "exchange/Collector.h"
+
+#include "component/Workbook.h"
+#include "exchange/PackageArchive.h"
+#include "exchange/PackageLayout.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kv {
+
+namespace {
+
+enum class YearCheck
+{
+    Ok,
+    NotRead,
+    Missing,
+    Malformed
+};
+
+// The report year a package carries in the text of (0, 0) of sheet 0; empty or 0 means the chosen year.
+YearCheck packageYear(const Workbook &workbook, const QString &chosenYear, QString *year)
+{
+    const QString text = workbook.sheetCount() > 0 ? workbook.cellText(0, 0, 0).trimmed() : QString();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (text.isEmpty() || (digits.match(text).hasMatch() && text.toInt() == 0)) {
+        *year = chosenYear;
+        return IsValidYear(chosenYear) ? YearCheck::Ok : YearCheck::Malformed;
+    }
+    if (!digits.match(text).hasMatch())
+        return YearCheck::Malformed;
+    *year = QString::number(text.toInt());
+    Recordset rs;
+    if (!OpenRecordset(rs, QStringLiteral("select * from tblnd where dqnd = ?"), {text.toInt()}))
+        return YearCheck::NotRead;
+    if (rs.isEmpty())
+        return YearCheck::Missing;
+    return IsValidYear(*year) ? YearCheck::Ok : YearCheck::Malformed;
+}
+
+} // namespace
+
+CollectionOutcome Collector::run(const QStringList &paths, const QString &chosenYear, const PackageMerger::Ask &ask,
+                                 const Progress &progress)
+{
+    CollectionOutcome outcome;
+    if (paths.isEmpty())
+        return outcome;
+    outcome.status = CollectionOutcome::Completed;
+    PackageMerger merger(m_kind, ask);
+    const QString member =
+        m_kind == PackageKind::Upward ? PackageLayout::upwardMember() : PackageLayout::surveyMember();
+    for (const QString &path : paths) {
+        const QString fileName = QFileInfo(path).fileName();
+        if (progress) {
+            progress(0, QStringLiteral("正在收集文件 ") + fileName + QStringLiteral("..."));
+            progress(1, QString());
+        }
+        FileMergeResult file;
+        file.fileName = fileName;
+        QByteArray bytes;
+        Workbook workbook;
+        QString error;
+        if (!PackageArchive::read(path, member, &bytes, &error)) {
+            file.error = error;
+        } else if (!workbook.fromCll(bytes)) {
+            file.error = QStringLiteral("上报文件中的数据文件无法读取：") + workbook.errorString();
+        }
+        bytes = QByteArray();
+        QString year = chosenYear;
+        if (file.error.isEmpty() && m_kind == PackageKind::Upward) {
+            switch (packageYear(workbook, chosenYear, &year)) {
+            case YearCheck::Ok:
+                break;
+            case YearCheck::NotRead:
+                outcome.status = CollectionOutcome::YearNotRead;
+                return outcome;
+            case YearCheck::Missing:
+                outcome.status = CollectionOutcome::YearMissing;
+                outcome.missingYear = year;
+                return outcome;
+            case YearCheck::Malformed:
+                file.error = QStringLiteral("上报文件格式不正确：年度无效");
+                break;
+            }
+        }
+        if (file.error.isEmpty()) {
+            merger.merge(workbook, year, &file, [&progress](int value) {
+                if (progress)
+                    progress(value, QString());
+            });
+        }
+        outcome.files.append(file);
+        if (!file.merged) {
+            outcome.status = CollectionOutcome::Failed;
+            break;
+        }
+    }
+    return outcome;
+}
+
+} // namespace kv

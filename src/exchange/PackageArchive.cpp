@@ -1,0 +1,272 @@
+#include "exchange/PackageArchive.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace kv {
+
+namespace {
+
+qint64 g_sizeLimitForTests = 0;
+
+// Owns a zip_t and discards it (without writing) unless closed.
+struct ZipHandle
+{
+    zip_t *zip = nullptr;
+    ~ZipHandle()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+struct ZipFileHandle
+{
+    zip_file_t *file = nullptr;
+    ~ZipFileHandle()
+    {
+        if (file)
+            zip_fclose(file);
+    }
+};
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// A member name is unsafe when it could point outside the folder it is extracted into.
+bool isUnsafeName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n.at(1) == QLatin1Char(':')))
+        return true;
+    const QStringList parts = n.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        if (part == QLatin1String(".."))
+            return true;
+    return n.contains(QChar(0));
+}
+
+QString baseName(QString name)
+{
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool readMember(zip_t *zip, const QString &expected, QByteArray *data, QString *error, qint64 maxSize)
+{
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    if (entries != 1) {
+        setError(error, entries == 0 ? QStringLiteral("上报文件中没有数据文件")
+                                     : QStringLiteral("上报文件中有多余的文件，不能收集"));
+        return false;
+    }
+    const char *rawName = zip_get_name(zip, 0, ZIP_FL_ENC_GUESS);
+    if (!rawName) {
+        setError(error, QStringLiteral("上报文件已损坏"));
+        return false;
+    }
+    const QString name = QString::fromUtf8(rawName);
+    if (isUnsafeName(name)) {
+        setError(error, QStringLiteral("上报文件含有不安全的文件名：") + name);
+        return false;
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, 0, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        const mode_t mode = mode_t(attributes >> 16);
+        if (S_ISLNK(mode) || S_ISDIR(mode)) {
+            setError(error, QStringLiteral("上报文件含有链接或文件夹，不能收集"));
+            return false;
+        }
+    }
+    if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
+        setError(error, QStringLiteral("上报文件含有链接或文件夹，不能收集"));
+        return false;
+    }
+    if (baseName(name).compare(expected, Qt::CaseInsensitive) != 0) {
+        setError(error, QStringLiteral("上报文件中没有") + expected);
+        return false;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, 0, 0, &st) != 0) {
+        setError(error, QStringLiteral("上报文件已损坏"));
+        return false;
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        setError(error, QStringLiteral("上报文件已加密，不能收集"));
+        return false;
+    }
+    if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > maxSize) {
+        setError(error, QStringLiteral("上报文件中的数据文件过大，不能收集"));
+        return false;
+    }
+    ZipFileHandle file;
+    file.file = zip_fopen_index(zip, 0, 0);
+    if (!file.file) {
+        setError(error, QStringLiteral("上报文件已损坏"));
+        return false;
+    }
+    // The declared size may lie: read in chunks and stop as soon as the limit is passed.
+    QByteArray out;
+    out.reserve(int(std::min<qint64>((st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0, maxSize)));
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.file, chunk, sizeof chunk);
+        if (n < 0) {
+            setError(error, QStringLiteral("上报文件已损坏"));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.size() + n > maxSize) {
+            setError(error, QStringLiteral("上报文件中的数据文件过大，不能收集"));
+            return false;
+        }
+        out.append(chunk, int(n));
+    }
+    if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) != out.size()) {
+        setError(error, QStringLiteral("上报文件已损坏"));
+        return false;
+    }
+    *data = std::move(out);
+    return true;
+}
+
+bool readFromSource(zip_source_t *source, const QString &expected, QByteArray *data, QString *error, qint64 maxSize)
+{
+    if (g_sizeLimitForTests > 0)
+        maxSize = std::min(maxSize, g_sizeLimitForTests);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    ZipHandle handle;
+    handle.zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+    zip_error_fini(&ze);
+    if (!handle.zip) {
+        zip_source_free(source);
+        setError(error, QStringLiteral("上报文件已损坏或不是有效的压缩文件"));
+        return false;
+    }
+    return readMember(handle.zip, expected, data, error, maxSize);
+}
+
+} // namespace
+
+void PackageArchive::setMemberSizeLimitForTests(qint64 limit)
+{
+    g_sizeLimitForTests = limit;
+}
+
+bool PackageArchive::read(const QString &archivePath, const QString &expectedMember, QByteArray *data, QString *error,
+                          qint64 maxMemberSize)
+{
+    const QFileInfo info(archivePath);
+    if (!info.isFile() || info.isSymLink()) {
+        setError(error, QStringLiteral("上报文件不存在：") + archivePath);
+        return false;
+    }
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t *source = zip_source_file_create(QFile::encodeName(archivePath).constData(), 0, -1, &ze);
+    zip_error_fini(&ze);
+    if (!source) {
+        setError(error, QStringLiteral("上报文件无法打开：") + archivePath);
+        return false;
+    }
+    return readFromSource(source, expectedMember, data, error, maxMemberSize);
+}
+
+bool PackageArchive::readBuffer(const QByteArray &archive, const QString &expectedMember, QByteArray *data,
+                                QString *error, qint64 maxMemberSize)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &ze);
+    zip_error_fini(&ze);
+    if (!source) {
+        setError(error, QStringLiteral("上报文件已损坏或不是有效的压缩文件"));
+        return false;
+    }
+    return readFromSource(source, expectedMember, data, error, maxMemberSize);
+}
+
+namespace {
+
+// Builds the archive in a memory source and returns its bytes.
+bool buildArchive(const QString &memberName, const QByteArray &data, QByteArray *archive)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_error_fini(&ze);
+    if (!buffer)
+        return false;
+    zip_source_keep(buffer); // stays alive after zip_close so that the bytes can be read back
+    zip_error_init(&ze);
+    zip_t *zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &ze);
+    zip_error_fini(&ze);
+    if (!zip) {
+        zip_source_free(buffer);
+        zip_source_free(buffer);
+        return false;
+    }
+    zip_source_t *member = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
+    const zip_int64_t index =
+        member ? zip_file_add(zip, memberName.toUtf8().constData(), member, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
+        if (member)
+            zip_source_free(member);
+        zip_discard(zip);
+        zip_source_free(buffer);
+        return false;
+    }
+    // Fast deflate: packages are large, mostly text, and written often.
+    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16);
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        zip_source_free(buffer);
+        return false;
+    }
+    bool ok = zip_source_open(buffer) == 0;
+    if (ok) {
+        ok = zip_source_seek(buffer, 0, SEEK_END) == 0;
+        const zip_int64_t size = ok ? zip_source_tell(buffer) : -1;
+        ok = ok && size >= 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0;
+        if (ok) {
+            archive->resize(qsizetype(size));
+            ok = zip_source_read(buffer, archive->data(), zip_uint64_t(size)) == size;
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return ok;
+}
+
+} // namespace
+
+bool PackageArchive::write(const QString &archivePath, const QString &memberName, const QByteArray &data,
+                           QString *error)
+{
+    QByteArray archive;
+    if (!buildArchive(memberName, data, &archive)) {
+        setError(error, QStringLiteral("压缩上报文件失败"));
+        return false;
+    }
+    QSaveFile file(archivePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit()) {
+        setError(error, QStringLiteral("写入上报文件失败：") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,96 @@
+#pragma once
+// Merges the workbook of one package into the receiving database: for each sheet the rows of the package's
+// units are deleted and the sheet's rows inserted positionally (with the column adaptations of older
+// layouts), all inside one transaction. A file is merged whole or not at all: the first failure of a run asks
+// the error question once; Yes lets later failures of the run pass (the failing row or sheet is skipped and
+// counted), No rolls the file back and stops the run. Failures that lose the transaction (I/O, full disk)
+// always roll the file back. Every value is bound as a parameter.
+#include "core/Database.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kv {
+
+class Workbook;
+
+enum class PackageKind
+{
+    Upward,
+    Survey
+};
+
+struct TableMergeResult
+{
+    QString label;
+    QString table;
+    int deleted = 0;
+    int inserted = 0;
+    int updated = 0; // survey links of the history years
+    int skipped = 0; // rows left out: empty key, or failed with the question answered Yes
+};
+
+struct FileMergeResult
+{
+    QString fileName;
+    QString unitCode;
+    QString year;
+    bool merged = false;
+    QString error; // why the file was refused or rolled back; empty when the user answered No
+    QList<TableMergeResult> tables;
+};
+
+class PackageMerger
+{
+public:
+    // The error question; true (Yes) lets this and later failures of the run pass.
+    using Ask = std::function<bool()>;
+    using Progress = std::function<void(int value)>;
+
+    PackageMerger(PackageKind kind, Ask ask) : m_kind(kind), m_ask(std::move(ask)) {}
+
+    // Checks the package against the receiving tables before anything is changed: sheets and labels, unit
+    // code, column counts, type codes, and that every row belongs to the units the package replaces.
+    bool validate(const Workbook &workbook, const QString &year, QString *error);
+    // Validates, then merges in one transaction. False when the file was refused or rolled back.
+    bool merge(const Workbook &workbook, const QString &year, FileMergeResult *result, const Progress &progress = {});
+
+    // True once a run has stopped (the question answered No, or a failure that lost the transaction).
+    bool stopped() const { return m_stopped; }
+    bool continueAfterErrors() const { return m_continue; }
+
+    // A cell's text as the value bound for a column of `typeCode`: "<Null>" (any case) is NULL; numeric codes
+    // give the number, or 0 for a text that is not one; other codes give the text with "'" replaced by "＇".
+    static QVariant cellValue(const QString &text, const QString &typeCode);
+    static QString packageText(const QString &text); // trimmed, "'" replaced by "＇"
+
+private:
+    struct SheetPlan;
+    enum class Verdict
+    {
+        Continue,
+        Stop
+    };
+
+    Db db() const { return m_kind == PackageKind::Upward ? Db::Main : Db::Survey; }
+    bool planSheets(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
+    bool checkScope(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
+    Verdict failure(QString *error);
+    bool transactionLost() const;
+    bool deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop);
+    bool insertRows(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result, QString *error);
+    bool updateLinks(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result, QString *error);
+
+    PackageKind m_kind;
+    Ask m_ask;
+    bool m_continue = false;
+    bool m_stopped = false;
+    QString m_unit; // the package's unit code, as stored
+    bool m_xPackage = false;
+    QSet<QString> m_scope; // units whose rows the package replaces
+};
+
+} // namespace kv

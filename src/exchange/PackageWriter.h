@@ -1,0 +1,56 @@
+#pragma once
+// Builds the workbook of a package from the database: the upward package (unit, projects, reasons, opinions,
+// notes and, in 2009, the history years) and the survey package (the items). Reading only; the database is
+// never changed. A query that fails makes the whole build fail: a package with a silently empty sheet would
+// wipe the unit's rows at the receiver.
+#include "core/Database.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace kv {
+
+class Workbook;
+
+struct SheetQuery
+{
+    QString sql;
+    QVariantList values;
+};
+
+class PackageWriter
+{
+public:
+    // Called before each sheet is filled: the progress value and the status text.
+    using Progress = std::function<void(int value, const QString &status)>;
+
+    explicit PackageWriter(Workbook &workbook) : m_workbook(workbook) {}
+
+    // The upward package of `unitCode` for `year`; `sbFlag` leaves out projects whose SFZC is "0".
+    bool buildUpward(const QString &unitCode, const QString &year, bool sbFlag, const Progress &progress = {});
+    // The survey package of `unitCode` (the survey items carry their own year).
+    bool buildSurvey(const QString &unitCode);
+    // Saves the workbook as `member` inside the archive `archivePath` (atomically).
+    bool save(const QString &archivePath, const QString &member);
+
+    // Fills one table sheet from `queries` run in turn on `db`, rows numbered on across the queries.
+    bool fillTableSheet(int sheet, const QString &label, const QString &table, const QList<SheetQuery> &queries,
+                        const QString &unitCode, Db db);
+
+    // The queries of a table for a unit: its own rows, or for an X unit the rows of the units one and then two
+    // levels below, ordered by `orderKey`. `extraCondition` is appended to each where clause.
+    static QList<SheetQuery> unitQueries(const QString &table, const QString &unitCode, const QString &orderKey,
+                                         const QString &extraCondition = {});
+    static QList<SheetQuery> unitRowQueries(const QString &unitCode);
+
+    QString errorString() const { return m_error; }
+    qint64 rowsWritten() const { return m_rows; }
+
+private:
+    Workbook &m_workbook;
+    QString m_error;
+    qint64 m_rows = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,66 @@
+#pragma once
+// What the two upload windows share: the path field with its browse button, the checks of the path (extension,
+// write test, folder creation, overwrite question, read-only file), the control-number check, progress and
+// status, and the writing of the package.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+namespace kv {
+
+class PackageWriter;
+class SheetView;
+class Workbook;
+
+class UploadWindowBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ~UploadWindowBase() override;
+
+    QString filePath() const;
+    void setFilePath(const QString &path);
+    QString statusText(int panel = 0) const;
+
+protected:
+    UploadWindowBase(const QString &objectName, const QString &caption, const QString &extension, QWidget *parent);
+
+    // The checks made before the path is looked at (the survey-link check of project reporting).
+    virtual bool checkBeforePath() { return true; }
+    // Fills the workbook; false with the writer's error when a query failed.
+    virtual bool buildPackage(PackageWriter &writer) = 0;
+    virtual QString memberName() const = 0;
+    // After the package is written: the message, and whether the window closes.
+    virtual void finished() = 0;
+
+    void setStatus(const QString &text);
+    void setProgress(int value);
+    Workbook &workbook() { return *m_workbook; }
+    QLabel *hintLabel() const { return m_hint; }
+
+private:
+    void browse();
+    void confirm();
+    bool checkPath();
+    void setBusy(bool busy);
+
+    QString m_extension; // "ws" or "wz"
+    Workbook *m_workbook;
+    QLineEdit *m_path;
+    QPushButton *m_browse;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QLabel *m_hint;
+    QProgressBar *m_progress;
+    QStatusBar *m_statusBar;
+    QLabel *m_panel1;
+    QLabel *m_panel2;
+    SheetView *m_cell;
+};
+
+} // namespace kv

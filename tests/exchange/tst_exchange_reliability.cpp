@@ -1,0 +1,444 @@
+// A collection either happens whole or not at all: killed at random points, or hit by an I/O error at any
+// write, the database is left in the state before or after the collection and passes its integrity check.
+#include "ExchangeFixture.h"
+
+#include "core/Database.h"
+#include "core/Interaction.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "exchange/CollectionWindow.h"
+#include "exchange/Collector.h"
+#include "support/TestInstallation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QString Year = QStringLiteral("2009");
+
+// --- A VFS that wraps the default one and fails the n-th write. -------------------------------------------------
+
+sqlite3_vfs *g_real = nullptr;
+sqlite3_vfs g_failing;
+sqlite3_io_methods g_io;
+int g_writes = 0;
+int g_failAt = 0; // 0: never
+
+struct FailingFile
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+};
+
+sqlite3_file *real(sqlite3_file *f)
+{
+    return reinterpret_cast<FailingFile *>(f)->real;
+}
+
+int ioClose(sqlite3_file *f)
+{
+    return real(f)->pMethods->xClose(real(f));
+}
+int ioRead(sqlite3_file *f, void *b, int n, sqlite3_int64 o)
+{
+    return real(f)->pMethods->xRead(real(f), b, n, o);
+}
+int ioWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o)
+{
+    if (++g_writes == g_failAt)
+        return SQLITE_IOERR_WRITE;
+    return real(f)->pMethods->xWrite(real(f), b, n, o);
+}
+int ioTruncate(sqlite3_file *f, sqlite3_int64 s)
+{
+    return real(f)->pMethods->xTruncate(real(f), s);
+}
+int ioSync(sqlite3_file *f, int flags)
+{
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int ioFileSize(sqlite3_file *f, sqlite3_int64 *s)
+{
+    return real(f)->pMethods->xFileSize(real(f), s);
+}
+int ioLock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xLock(real(f), l);
+}
+int ioUnlock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xUnlock(real(f), l);
+}
+int ioCheckReserved(sqlite3_file *f, int *r)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), r);
+}
+int ioFileControl(sqlite3_file *f, int op, void *a)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, a);
+}
+int ioSectorSize(sqlite3_file *f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int ioDevice(sqlite3_file *f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+int ioShmMap(sqlite3_file *f, int i, int s, int e, void volatile **p)
+{
+    return real(f)->pMethods->xShmMap(real(f), i, s, e, p);
+}
+int ioShmLock(sqlite3_file *f, int o, int n, int fl)
+{
+    return real(f)->pMethods->xShmLock(real(f), o, n, fl);
+}
+void ioShmBarrier(sqlite3_file *f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int ioShmUnmap(sqlite3_file *f, int d)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), d);
+}
+int ioFetch(sqlite3_file *f, sqlite3_int64 o, int n, void **p)
+{
+    return real(f)->pMethods->xFetch(real(f), o, n, p);
+}
+int ioUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), o, p);
+}
+
+int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *f = reinterpret_cast<FailingFile *>(file);
+    f->real = reinterpret_cast<sqlite3_file *>(f + 1);
+    const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
+    f->base.pMethods = rc == SQLITE_OK && f->real->pMethods ? &g_io : nullptr;
+    return rc;
+}
+int vfsDelete(sqlite3_vfs *, const char *n, int s)
+{
+    return g_real->xDelete(g_real, n, s);
+}
+int vfsAccess(sqlite3_vfs *, const char *n, int fl, int *r)
+{
+    return g_real->xAccess(g_real, n, fl, r);
+}
+int vfsFullPath(sqlite3_vfs *, const char *n, int size, char *out)
+{
+    return g_real->xFullPathname(g_real, n, size, out);
+}
+void *vfsDlOpen(sqlite3_vfs *, const char *n)
+{
+    return g_real->xDlOpen(g_real, n);
+}
+void vfsDlError(sqlite3_vfs *, int n, char *m)
+{
+    g_real->xDlError(g_real, n, m);
+}
+void (*vfsDlSym(sqlite3_vfs *, void *h, const char *s))(void)
+{
+    return g_real->xDlSym(g_real, h, s);
+}
+void vfsDlClose(sqlite3_vfs *, void *h)
+{
+    g_real->xDlClose(g_real, h);
+}
+int vfsRandomness(sqlite3_vfs *, int n, char *o)
+{
+    return g_real->xRandomness(g_real, n, o);
+}
+int vfsSleep(sqlite3_vfs *, int us)
+{
+    return g_real->xSleep(g_real, us);
+}
+int vfsCurrentTime(sqlite3_vfs *, double *t)
+{
+    return g_real->xCurrentTime(g_real, t);
+}
+int vfsLastError(sqlite3_vfs *, int n, char *m)
+{
+    return g_real->xGetLastError(g_real, n, m);
+}
+int vfsCurrentTime64(sqlite3_vfs *, sqlite3_int64 *t)
+{
+    return g_real->xCurrentTimeInt64(g_real, t);
+}
+
+void RegisterFailingVfs()
+{
+    if (g_real)
+        return;
+    g_real = sqlite3_vfs_find(nullptr);
+    g_io = {};
+    g_io.iVersion = 3;
+    g_io.xClose = ioClose;
+    g_io.xRead = ioRead;
+    g_io.xWrite = ioWrite;
+    g_io.xTruncate = ioTruncate;
+    g_io.xSync = ioSync;
+    g_io.xFileSize = ioFileSize;
+    g_io.xLock = ioLock;
+    g_io.xUnlock = ioUnlock;
+    g_io.xCheckReservedLock = ioCheckReserved;
+    g_io.xFileControl = ioFileControl;
+    g_io.xSectorSize = ioSectorSize;
+    g_io.xDeviceCharacteristics = ioDevice;
+    g_io.xShmMap = ioShmMap;
+    g_io.xShmLock = ioShmLock;
+    g_io.xShmBarrier = ioShmBarrier;
+    g_io.xShmUnmap = ioShmUnmap;
+    g_io.xFetch = ioFetch;
+    g_io.xUnfetch = ioUnfetch;
+    g_failing = {};
+    g_failing.iVersion = 2;
+    g_failing.szOsFile = int(sizeof(FailingFile)) + g_real->szOsFile;
+    g_failing.mxPathname = g_real->mxPathname;
+    g_failing.zName = "korvath-failing";
+    g_failing.xOpen = vfsOpen;
+    g_failing.xDelete = vfsDelete;
+    g_failing.xAccess = vfsAccess;
+    g_failing.xFullPathname = vfsFullPath;
+    g_failing.xDlOpen = vfsDlOpen;
+    g_failing.xDlError = vfsDlError;
+    g_failing.xDlSym = vfsDlSym;
+    g_failing.xDlClose = vfsDlClose;
+    g_failing.xRandomness = vfsRandomness;
+    g_failing.xSleep = vfsSleep;
+    g_failing.xCurrentTime = vfsCurrentTime;
+    g_failing.xGetLastError = vfsLastError;
+    g_failing.xCurrentTimeInt64 = vfsCurrentTime64;
+    sqlite3_vfs_register(&g_failing, 1);
+}
+
+// --- Fixture -----------------------------------------------------------------------------------------------
+
+// The city office's package of the units below it, and a receiver holding older rows of those units.
+bool PrepareCollection(const QString &packagePath, int projectsPerUnit)
+{
+    {
+        Transaction tx;
+        if (!InsertHierarchy())
+            return false;
+        for (const QString &unit : {CityUnit, CountyUnitA, CountyUnitB})
+            if (!InsertUnitData(Year, unit, projectsPerUnit, QStringLiteral("新")))
+                return false;
+        if (!tx.commit())
+            return false;
+    }
+    if (!WriteUpwardPackage(City, Year, packagePath))
+        return false;
+    Transaction tx;
+    for (const QString &t : YearTables(Year))
+        if (t != QLatin1String("tbldw") && !Exec(QStringLiteral("delete from ") + t))
+            return false;
+    if (!Exec(QStringLiteral("update tbldw set dwmc = dwmc || '（旧）'")))
+        return false;
+    for (const QString &unit : {CityUnit, CountyUnitA, OtherUnit})
+        if (!InsertUnitData(Year, unit, 7, QStringLiteral("旧")))
+            return false;
+    return tx.commit();
+}
+
+bool Reopen()
+{
+    CloseDatabases(true);
+    return OpenMainDatabase() && OpenSurveyDatabase();
+}
+
+bool RestoreDatabase(const QString &backup)
+{
+    CloseDatabases(true);
+    QFile::remove(MainDatabasePath() + QStringLiteral("-journal"));
+    QFile::remove(MainDatabasePath());
+    return QFile::copy(backup, MainDatabasePath()) && OpenMainDatabase() && OpenSurveyDatabase();
+}
+
+QString IntegrityCheck()
+{
+    return QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+} // namespace
+
+class TestExchangeReliability : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedCollection();
+    void ioFailureAtEveryWrite();
+};
+
+void TestExchangeReliability::killedCollection()
+{
+    TestInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString package = inst.path(QStringLiteral("city.ws"));
+    QVERIFY(PrepareCollection(package, 3000));
+    const QStringList tables = YearTables(Year);
+    const QString before = Digest(tables);
+    const QString backup = inst.path(QStringLiteral("before.db"));
+    CloseDatabases(true);
+    QVERIFY(QFile::copy(MainDatabasePath(), backup));
+
+    qint64 fullRun = 0;
+    // Delays count from the child's "ready" line: its start-up is not part of the collection.
+    QByteArray childOutput;
+    auto runChild = [&](int killAfterMs) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--collect"), inst.home(), package});
+        if (!child.waitForStarted() || !child.waitForReadyRead(60000))
+            return -1;
+        QElapsedTimer timer;
+        timer.start();
+        if (killAfterMs < 0) {
+            child.waitForFinished(120000);
+            fullRun = timer.elapsed();
+        } else {
+            QThread::msleep(ulong(killAfterMs));
+            child.kill(); // SIGKILL
+        }
+        child.waitForFinished(120000);
+        childOutput = child.readAllStandardOutput();
+        return child.exitStatus() == QProcess::CrashExit ? 9 : child.exitCode();
+    };
+    QCOMPARE(runChild(-1), 0);
+    QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
+    const QString after = Digest(tables);
+    QVERIFY(after != before);
+
+    const int points = 24;
+    int sawBefore = 0, sawAfter = 0, killedInTransaction = 0, killedAfterCommit = 0;
+    for (int i = 0; i < points; ++i) {
+        QVERIFY(RestoreDatabase(backup));
+        CloseDatabases(true);
+        const int delay = int(fullRun * 1.05 * (i + QRandomGenerator::global()->generateDouble()) / points);
+        runChild(delay);
+        if (childOutput.contains("committed"))
+            ++killedAfterCommit;
+        else if (childOutput.contains("sheet"))
+            ++killedInTransaction;
+        QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
+        QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
+        const QString state = Digest(tables);
+        QVERIFY2(state == before || state == after, qPrintable(QStringLiteral("kill after %1 ms").arg(delay)));
+        ++(state == before ? sawBefore : sawAfter);
+    }
+    qInfo().noquote() << QStringLiteral("collection killed at %1 points over %2 ms (%3 inside the transaction, %4 "
+                                        "after the commit): database as before %5 times, as after %6 times, "
+                                        "integrity ok every time")
+                             .arg(points)
+                             .arg(fullRun)
+                             .arg(killedInTransaction)
+                             .arg(killedAfterCommit)
+                             .arg(sawBefore)
+                             .arg(sawAfter);
+    QVERIFY2(killedInTransaction >= points / 4, "too few kills landed inside the transaction");
+}
+
+void TestExchangeReliability::ioFailureAtEveryWrite()
+{
+    RegisterFailingVfs();
+    TestInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString package = inst.path(QStringLiteral("city.ws"));
+    QVERIFY(PrepareCollection(package, 40));
+    const QStringList tables = YearTables(Year);
+    QVERIFY(Reopen());
+    const QString before = Digest(tables);
+    const QString backup = inst.path(QStringLiteral("before.db"));
+    CloseDatabases(true);
+    QVERIFY(QFile::copy(MainDatabasePath(), backup));
+    QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
+
+    Session().CurrentUnitCode = City;
+    Session().CurrentYear = Year;
+    auto collectInWindow = [&](ScriptedInteraction &ui) {
+        CollectionWindow win;
+        win.setFolder(inst.home());
+        win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
+        g_writes = 0;
+        win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+        const int writes = g_writes;
+        g_failAt = 0;
+        Q_UNUSED(ui)
+        return writes;
+    };
+    int writes = 0;
+    {
+        ScopedScriptedInteraction ui;
+        writes = collectInWindow(ui.scripted);
+        QCOMPARE(ui->lastText(), QStringLiteral("收集完成"));
+    }
+    QVERIFY(writes > 10);
+    const QString after = Digest(tables);
+    QVERIFY(after != before);
+
+    int rolledBack = 0;
+    for (int k = 1; k <= writes; ++k) {
+        QVERIFY(RestoreDatabase(backup));
+        ScopedScriptedInteraction ui;
+        g_failAt = k;
+        collectInWindow(ui.scripted);
+        QVERIFY2(ui->lastText() == QStringLiteral("收集失败"),
+                 qPrintable(QStringLiteral("write %1: %2").arg(k).arg(ui->lastText())));
+        QVERIFY(ui->questionsAsked.isEmpty());
+        QVERIFY(Reopen());
+        QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
+        QVERIFY2(Digest(tables) == before, qPrintable(QStringLiteral("write %1 left a partial merge").arg(k)));
+        ++rolledBack;
+    }
+    qInfo().noquote() << QStringLiteral("I/O error injected at each of %1 writes of a collection: %2 rolled back, "
+                                        "\"收集失败\" shown every time")
+                             .arg(writes)
+                             .arg(rolledBack);
+}
+
+// The child mode collects one package into an installation and exits; the parent kills it on the way.
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--collect") == 0) {
+        QCoreApplication app(argc, argv);
+        SetHomeDir(QString::fromLocal8Bit(argv[2]));
+        if (!InitDatabaseParameters() || !OpenMainDatabase() || !OpenSurveyDatabase())
+            return 2;
+        Session().CurrentYear = Year;
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        // Sheet progress is reported inside the transaction; "committed" once the run has ended.
+        const CollectionOutcome outcome = Collector(PackageKind::Upward)
+                                              .run(
+                                                  {QString::fromLocal8Bit(argv[3])}, Year, [] { return false; },
+                                                  [](int value, const QString &status) {
+                                                      if (status.isEmpty() && value > 1)
+                                                          std::printf("sheet %d\n", value);
+                                                      std::fflush(stdout);
+                                                  });
+        std::fputs("committed\n", stdout);
+        std::fflush(stdout);
+        CloseDatabases(true);
+        return outcome.status == CollectionOutcome::Completed ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    TestExchangeReliability test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exchange_reliability.moc"
