@@ -1,7 +1,6 @@
 #include "exchange/CollectionWindow.h"
 
 #include "core/Database.h"
-#include "core/Helpers.h"
 #include "core/Session.h"
 
 #include <QComboBox>
@@ -35,20 +34,6 @@ void CollectionWindow::yearMerged(const QString &year)
     const int index = m_year->findText(year);
     if (index >= 0)
         m_year->setCurrentIndex(index);
-}
-
-void CollectionWindow::reloadApplicationDate()
-{
-    const SessionValues &s = Session();
-    if (IsXUnit(s.CurrentUnitCode))
-        return;
-    const QString table = YearTable(QStringLiteral("tblly"), s.CurrentYear);
-    Recordset rs;
-    if (!table.isEmpty() &&
-        OpenRecordset(rs, QStringLiteral("select sqsj from ") + table + QStringLiteral(" where dwbm = ?"),
-                      {s.CurrentUnitCode}) &&
-        !rs.isEmpty())
-        Session().ApplicationDate = rs.text(QStringLiteral("sqsj"));
 }
 
 } // namespace kv

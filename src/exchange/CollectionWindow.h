@@ -17,7 +17,6 @@ protected:
     QString chosenYear() const override;
     void yearMerged(const QString &year) override;
     bool checkSelectionFirst() const override { return false; }
-    void reloadApplicationDate() override;
 
 private:
     QComboBox *m_year;

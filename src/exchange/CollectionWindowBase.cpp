@@ -1,7 +1,10 @@
 #include "exchange/CollectionWindowBase.h"
 
 #include "component/SheetView.h"
+#include "core/Database.h"
+#include "core/Helpers.h"
 #include "core/Interaction.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 
 #include <QApplication>
@@ -302,6 +305,13 @@ void CollectionWindowBase::showOutcome()
             add({file.fileName, file.unitCode, t.label, QString::number(t.deleted), QString::number(t.inserted),
                  QString::number(t.updated), QString::number(t.skipped), verdict});
     }
+}
+
+void CollectionWindowBase::reloadApplicationDate()
+{
+    const SessionValues &s = Session();
+    if (!IsXUnit(s.CurrentUnitCode))
+        Session().ApplicationDate = GetApplicationDate(s.CurrentYear, s.CurrentUnitCode);
 }
 
 } // namespace kv

@@ -43,8 +43,8 @@ protected:
     virtual void yearMerged(const QString &) {}
     // Whether "请选择要收集的文件" is said before the run (survey) or after it.
     virtual bool checkSelectionFirst() const = 0;
-    // The application date is read again after a run.
-    virtual void reloadApplicationDate() = 0;
+    // The application date is read again after a run (an office has none of its own).
+    void reloadApplicationDate();
     QString pattern() const;
     void addExtraRow(QWidget *label, QWidget *field);
 

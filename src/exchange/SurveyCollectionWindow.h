@@ -13,7 +13,6 @@ public:
 
 protected:
     bool checkSelectionFirst() const override { return true; }
-    void reloadApplicationDate() override;
 };
 
 } // namespace kv

@@ -453,15 +453,7 @@ void SurveyEntryWindow::remove()
         return;
     }
     ShowMessage(QStringLiteral("删除项目成功"), 1);
-    buildTree();
-    clearFields();
-    lockFields(true);
-    m_addMode = false;
-    m_save->setEnabled(false);
-    m_add->setEnabled(true);
-    m_modify->setEnabled(false);
-    m_delete->setEnabled(false);
-    m_status->clear();
+    showListWithoutSelection();
 }
 
 bool SurveyEntryWindow::writeItemsToWorkbook(Workbook &book, QString *error)
@@ -600,6 +592,13 @@ bool SurveyEntryWindow::importExcel()
         return false;
     }
     ShowMessage(QStringLiteral("成功转入Excel文件数据"), 1);
+    showListWithoutSelection();
+    return true;
+}
+
+// After the list changed as a whole: the tree is rebuilt, nothing is selected and the fields are read-only.
+void SurveyEntryWindow::showListWithoutSelection()
+{
     buildTree();
     clearFields();
     lockFields(true);
@@ -608,7 +607,7 @@ bool SurveyEntryWindow::importExcel()
     m_add->setEnabled(true);
     m_modify->setEnabled(false);
     m_delete->setEnabled(false);
-    return true;
+    m_status->clear();
 }
 
 } // namespace kv

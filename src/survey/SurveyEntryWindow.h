@@ -46,6 +46,7 @@ private:
     };
 
     void buildTree();
+    void showListWithoutSelection();
     void loadItem(const QString &unitCode, const QString &flag, int serial);
     void clearFields();
     void lockFields(bool locked);
