@@ -21,7 +21,10 @@ std::unique_ptr<QLockFile> g_instanceLock;
 
 QString lockPath()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The per-user runtime folder when the session has one, else the temporary folder.
+    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+                      ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                      : QString();
     if (dir.isEmpty())
         dir = QDir::tempPath();
     // One lock per installation: two installations never share a database.
