@@ -883,9 +883,11 @@ void TestExchange::collectionWindow()
     QCOMPARE(table->item(1, 6)->text(), QStringLiteral("0"));
     QCOMPARE(table->item(8, 4)->text(), QStringLiteral("3"));
     QCOMPARE(table->item(8, 7)->text(), QStringLiteral("已收集"));
-    const QString shot = QDir::temp().filePath(QStringLiteral("korvath-collection.png"));
-    win.resize(820, 600);
-    win.grab().save(shot);
+    // KORVATH_SCREENSHOTS=<folder> keeps a picture of the window for a look.
+    if (qEnvironmentVariableIsSet("KORVATH_SCREENSHOTS")) {
+        win.resize(820, 600);
+        win.grab().save(QDir(qEnvironmentVariable("KORVATH_SCREENSHOTS")).filePath(QStringLiteral("collection.png")));
+    }
 }
 
 void TestExchange::surveyRoundTrip()
