@@ -16,11 +16,13 @@ if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
 fi
 SHOT="$(pwd)/demo/screenshot.png"
 echo "No display: running on a virtual display (Xvfb)."
-Xvfb :97 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+N=97
+while [ -e "/tmp/.X11-unix/X$N" ] || [ -e "/tmp/.X$N-lock" ]; do N=$((N + 1)); done
+Xvfb ":$N" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
 trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 sleep 1
-DISPLAY=:97 ./build/src/app/korvath --home "$HOME_DIR" --screenshot "$SHOT" --quit-after 9000 "$@" || true
+DISPLAY=":$N" ./build/src/app/korvath --home "$HOME_DIR" --screenshot "$SHOT" --quit-after 9000 "$@" || true
 if [ -f "$SHOT" ]; then
     echo "Screenshot saved: $SHOT"
 else
