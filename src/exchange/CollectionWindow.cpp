@@ -2,38 +2,36 @@
 
 #include "core/Database.h"
 #include "core/Session.h"
-
-#include <QComboBox>
-#include <QLabel>
+#include "ui_CollectionWindow.h"
 
 namespace kv {
 
 CollectionWindow::CollectionWindow(QWidget *parent)
     : CollectionWindowBase(PackageKind::Upward, QStringLiteral("frm_数据收集"), QStringLiteral("数据收集"),
-                           QStringLiteral("cmdOk"), parent)
+                           QStringLiteral("cmdOk"), parent),
+      m_yearUi(std::make_unique<Ui::CollectionWindow>())
 {
-    auto *label = new QLabel(QStringLiteral("选择年度："), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    m_year = new QComboBox(this);
-    m_year->setObjectName(QStringLiteral("CobYear"));
+    m_yearUi->setupUi(extraArea());
+    followFolderTree(m_yearUi->CobYear);
     Recordset rs;
     if (OpenRecordset(rs, QStringLiteral("select * from tblnd")))
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            m_year->addItem(rs.text(QStringLiteral("DQND")));
-    m_year->setCurrentIndex(m_year->findText(Session().CurrentYear));
-    addExtraRow(label, m_year);
+            m_yearUi->CobYear->addItem(rs.text(QStringLiteral("DQND")));
+    m_yearUi->CobYear->setCurrentIndex(m_yearUi->CobYear->findText(Session().CurrentYear));
 }
+
+CollectionWindow::~CollectionWindow() = default;
 
 QString CollectionWindow::chosenYear() const
 {
-    return m_year->currentText();
+    return m_yearUi->CobYear->currentText();
 }
 
 void CollectionWindow::yearMerged(const QString &year)
 {
-    const int index = m_year->findText(year);
+    const int index = m_yearUi->CobYear->findText(year);
     if (index >= 0)
-        m_year->setCurrentIndex(index);
+        m_yearUi->CobYear->setCurrentIndex(index);
 }
 
 } // namespace kv

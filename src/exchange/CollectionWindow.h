@@ -2,9 +2,13 @@
 // frm_数据收集: merges the upward packages (.ws) of the units and offices below into the main database.
 #include "exchange/CollectionWindowBase.h"
 
-class QComboBox;
+#include <memory>
 
 namespace kv {
+
+namespace Ui {
+class CollectionWindow;
+}
 
 class CollectionWindow : public CollectionWindowBase
 {
@@ -12,6 +16,7 @@ class CollectionWindow : public CollectionWindowBase
 
 public:
     explicit CollectionWindow(QWidget *parent = nullptr);
+    ~CollectionWindow() override;
 
 protected:
     QString chosenYear() const override;
@@ -19,7 +24,7 @@ protected:
     bool checkSelectionFirst() const override { return false; }
 
 private:
-    QComboBox *m_year;
+    std::unique_ptr<Ui::CollectionWindow> m_yearUi;
 };
 
 } // namespace kv

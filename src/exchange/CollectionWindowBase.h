@@ -5,20 +5,17 @@
 #include "exchange/Collector.h"
 
 #include <QDialog>
+#include <QSet>
 
-class QComboBox;
+#include <memory>
+
 class QFileSystemModel;
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class QTableWidget;
-class QTreeView;
 
 namespace kv {
 
-class SheetView;
+namespace Ui {
+class CollectionWindowBase;
+}
 
 class CollectionWindowBase : public QDialog
 {
@@ -46,9 +43,15 @@ protected:
     // The application date is read again after a run (an office has none of its own).
     void reloadApplicationDate();
     QString pattern() const;
-    void addExtraRow(QWidget *label, QWidget *field);
+    // The empty area below the folder tree, for the fields a window adds (set up on it with their own form).
+    QWidget *extraArea() const;
+    // Puts a field of the extra area after the folder tree in the tab order.
+    void followFolderTree(QWidget *field);
 
 private:
+    void showFolderInTree();
+    void folderListed(const QString &path);
+    void folderTreeSorted();
     void selectDrive(int index);
     void selectAll();
     void unselectAll();
@@ -58,25 +61,13 @@ private:
     void setStatus(const QString &text);
     void showOutcome();
 
+    std::unique_ptr<Ui::CollectionWindowBase> m_ui;
     PackageKind m_kind;
     QString m_folder;
     CollectionOutcome m_outcome;
-    QComboBox *m_drive;
-    QTreeView *m_dir;
     QFileSystemModel *m_dirModel;
-    QListWidget *m_files;
-    QPushButton *m_selectAll;
-    QPushButton *m_unselectAll;
-    QPushButton *m_revSelect;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
-    QProgressBar *m_progress;
-    QStatusBar *m_statusBar;
-    QLabel *m_panel1;
-    QLabel *m_panel2;
-    QTableWidget *m_result;
-    QWidget *m_extra;
-    SheetView *m_cell;
+    QSet<QString> m_listedFolders; // folders whose listing the tree's model has read
+    bool m_showFolderAfterSort = false;
 };
 
 } // namespace kv

@@ -1,6 +1,5 @@
 #include "exchange/SurveyCollectionWindow.h"
 
-
 namespace kv {
 
 SurveyCollectionWindow::SurveyCollectionWindow(QWidget *parent)

@@ -4,16 +4,17 @@
 // status, and the writing of the package.
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
 
 namespace kv {
 
+namespace Ui {
+class UploadWindowBase;
+}
+
 class PackageWriter;
-class SheetView;
 class Workbook;
 
 class UploadWindowBase : public QDialog
@@ -41,7 +42,7 @@ protected:
     void setStatus(const QString &text);
     void setProgress(int value);
     Workbook &workbook() { return *m_workbook; }
-    QLabel *hintLabel() const { return m_hint; }
+    QLabel *hintLabel() const;
 
 private:
     void browse();
@@ -49,18 +50,9 @@ private:
     bool checkPath();
     void setBusy(bool busy);
 
+    std::unique_ptr<Ui::UploadWindowBase> m_ui;
     QString m_extension; // "ws" or "wz"
     Workbook *m_workbook;
-    QLineEdit *m_path;
-    QPushButton *m_browse;
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
-    QLabel *m_hint;
-    QProgressBar *m_progress;
-    QStatusBar *m_statusBar;
-    QLabel *m_panel1;
-    QLabel *m_panel2;
-    SheetView *m_cell;
 };
 
 } // namespace kv

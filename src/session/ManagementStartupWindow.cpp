@@ -3,38 +3,30 @@
 #include "core/Interaction.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "ui_ManagementStartupWindow.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPixmap>
-#include <QVBoxLayout>
 
 namespace kv {
 
-ManagementStartupWindow::ManagementStartupWindow(QWidget *parent) : QDialog(parent)
+ManagementStartupWindow::ManagementStartupWindow(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::ManagementStartupWindow>())
 {
-    setObjectName(QStringLiteral("frm_初始化"));
-    setWindowTitle(QStringLiteral("Korvath抢救与保护管理信息系统"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen);
     SetFormIcon(this);
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setAlignment(Qt::AlignCenter);
     QPixmap splash(HomePath(QStringLiteral("pic/splash.png")));
     if (splash.isNull())
         splash.load(HomePath(QStringLiteral("pic/splash.svg")));
     if (!splash.isNull())
-        m_picture->setPixmap(splash);
+        m_ui->Image1->setPixmap(splash);
     else
-        m_picture->setText(QStringLiteral("Korvath抢救与保护管理信息系统"));
-    m_label = new QLabel(QStringLiteral("正在初始化，请稍候..."), this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_picture);
-    layout->addWidget(m_label);
+        m_ui->Image1->setText(windowTitle());
     PrepareInstallation();
 }
+
+ManagementStartupWindow::~ManagementStartupWindow() = default;
 
 bool ManagementStartupWindow::runStartup()
 {

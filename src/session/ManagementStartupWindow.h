@@ -3,23 +3,27 @@
 // a failure is shown and ends the program.
 #include <QDialog>
 
-class QLabel;
+#include <memory>
 
 namespace kv {
+
+namespace Ui {
+class ManagementStartupWindow;
+}
 
 class ManagementStartupWindow : public QDialog
 {
     Q_OBJECT
 public:
     explicit ManagementStartupWindow(QWidget *parent = nullptr);
+    ~ManagementStartupWindow() override;
     bool LoginSucceeded = false;
     // Shows the splash, runs the start-up and hides the splash; true when the program may go on to the login.
     // A failure has been shown to the user.
     bool runStartup();
 
 private:
-    QLabel *m_picture;
-    QLabel *m_label;
+    std::unique_ptr<Ui::ManagementStartupWindow> m_ui;
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kv {
 
@@ -22,17 +23,19 @@ void QtInteraction::message(MessageKind kind, const QString &title, const QStrin
         icon = QMessageBox::Critical;
     else if (kind == MessageKind::Warning)
         icon = QMessageBox::Warning;
-    QMessageBox box(icon, title, text, QMessageBox::Ok, activeWindow());
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, activeWindow());
+    box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
     box.exec();
 }
 
 bool QtInteraction::question(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, activeWindow());
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
-    return box.exec() == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, activeWindow());
+    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(box.addButton(QStringLiteral("否"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString QtInteraction::openFileName(const QString &caption, const QString &dir, const QString &filter)

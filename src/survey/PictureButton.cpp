@@ -6,27 +6,37 @@
 
 namespace kv {
 
-PictureButton::PictureButton(const QString &objectName, const QString &pictureName, const QString &toolTip,
-                             QWidget *parent)
-    : QLabel(parent)
+PictureButton::PictureButton(QWidget *parent) : QLabel(parent)
 {
-    setObjectName(objectName);
-    setToolTip(toolTip);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void PictureButton::setPicture(const QString &pictureName)
+{
+    m_picture = pictureName;
     m_normal = LoadPicture(pictureName);
     m_hover = LoadPicture(pictureName + QStringLiteral("_hover"));
     if (m_hover.isNull())
         m_hover = m_normal;
     if (m_normal.isNull()) {
-        setText(toolTip); // the pictures are missing from the installation: still a usable button
+        setText(toolTip());
         setFrameShape(QFrame::Box);
         setAlignment(Qt::AlignCenter);
         setMinimumSize(140, 60);
     } else {
-        setPixmap(m_normal);
+        setFrameShape(QFrame::NoFrame);
+        setPixmap(m_highlighted ? m_hover : m_normal);
         setFixedSize(m_normal.size());
     }
-    setAttribute(Qt::WA_Hover);
+}
+
+bool PictureButton::event(QEvent *event)
+{
+    // The text stands in for a missing picture, so it follows the tool tip (a form sets the tip after the picture).
+    if (event->type() == QEvent::ToolTipChange && m_normal.isNull() && !m_picture.isEmpty())
+        setText(toolTip());
+    return QLabel::event(event);
 }
 
 void PictureButton::setHighlighted(bool on)

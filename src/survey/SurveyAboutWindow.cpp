@@ -3,42 +3,31 @@
 #include "core/Settings.h"
 #include "survey/SurveyPictures.h"
 
+#include "ui_SurveyAboutWindow.h"
+
 #include <QEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace kv {
 
-SurveyAboutWindow::SurveyAboutWindow(QWidget *parent) : QDialog(parent)
+SurveyAboutWindow::SurveyAboutWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::SurveyAboutWindow>())
 {
-    setObjectName(QStringLiteral("frmGYQC"));
-    setWindowTitle(QStringLiteral("关于"));
+    m_ui->setupUi(this);
     SetFormIcon(this);
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setCursor(Qt::PointingHandCursor);
-    m_picture->setToolTip(QStringLiteral("单击图片关闭"));
     const QPixmap picture = LoadPicture(QStringLiteral("about"), QSize(480, 240));
     if (!picture.isNull())
-        m_picture->setPixmap(picture);
+        m_ui->Image1->setPixmap(picture);
     else
-        m_picture->setText(SurveySystemTitle());
-    m_picture->installEventFilter(this);
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setText(SurveySystemTitle() + QStringLiteral("  ") + GetVersionText() +
-                   QStringLiteral("\n用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_picture);
-    layout->addWidget(label);
+        m_ui->Image1->setText(SurveySystemTitle());
+    m_ui->Image1->installEventFilter(this);
+    m_ui->Label1->setText(SurveySystemTitle() + QStringLiteral("  ") + GetVersionText() +
+                          QStringLiteral("\n用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"));
 }
+
+SurveyAboutWindow::~SurveyAboutWindow() = default;
 
 bool SurveyAboutWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_ui->Image1 && event->type() == QEvent::MouseButtonRelease) {
         accept();
         return true;
     }

@@ -7,18 +7,11 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 
+#include "ui_SurveyEntryWindow.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
-#include <QStatusBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -79,145 +72,76 @@ bool ParseItemSerial(const QString &text, qint16 *serial)
     return true;
 }
 
-SurveyEntryWindow::SurveyEntryWindow(QWidget *parent) : QDialog(parent)
+SurveyEntryWindow::SurveyEntryWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::SurveyEntryWindow>())
 {
-    setObjectName(QStringLiteral("frm_Tamsel录入"));
-    setWindowTitle(QStringLiteral("Korvath清查录入"));
-    resize(900, 560);
+    m_ui->setupUi(this);
+    m_ui->SB->addWidget(m_ui->SB_panel1, 1);
+    m_cell = new Workbook(this);
+    m_cell->setObjectName(QStringLiteral("cellMain"));
+    setUpFields();
+    connectCommands();
 
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("TreeMain"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setMinimumWidth(260);
+    // Load.
+    SetFormIcon(this);
+    m_ui->txtDWBM->setText(Session().CurrentUnitCode);
+    m_ui->TXTQJBH->setText(QStringLiteral("0"));
+    clearFields();
+    buildTree();
+    lockFields(true);
+    m_addMode = false;
+    m_ui->CMDBC->setEnabled(false);
+    m_ui->CMDXG->setEnabled(false);
+    m_ui->CMDSC->setEnabled(false);
+}
 
-    auto makeEdit = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        return edit;
-    };
-    m_serial = makeEdit("TXTXMLS");
-    m_flag = makeEdit("TXTQJBH");
-    m_flag->setVisible(false);
-    m_unit = makeEdit("txtDWBM");
-    m_unit->setVisible(false);
-    m_name = makeEdit("TXTXMMC");
+SurveyEntryWindow::~SurveyEntryWindow() = default;
 
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(QStringLiteral("项目编码："), m_serial);
-    form->addRow(QStringLiteral("项目名称："), m_name);
+void SurveyEntryWindow::setUpFields()
+{
     struct Spec
     {
-        const char *name;
+        QLineEdit *edit;
         const char *column;
         QString caption;
         bool fund;
     };
     const QList<Spec> specs = {
-        {"TXTDAZL", "DAZL", QStringLiteral("档案总量"), false},
-        {"TXTYNQJSL", "YNQJSL", QStringLiteral("应抢救数量"), false},
-        {"TXTYIQJSL", "YIQJSL", QStringLiteral("已抢救数量"), false},
-        {"TXTDQJSL", "DQJSL", QStringLiteral("待抢救数量"), false},
-        {"TXTZYSBJF", "ZYSBJF", QStringLiteral("已投入资金（中央）"), true},
-        {"TXTSJSBJF", "SJSBJF", QStringLiteral("已投入资金（省级）"), true},
-        {"TXTQTJF", "QTJF", QStringLiteral("已投入资金（其他）"), true},
+        {m_ui->TXTDAZL, "DAZL", QStringLiteral("档案总量"), false},
+        {m_ui->TXTYNQJSL, "YNQJSL", QStringLiteral("应抢救数量"), false},
+        {m_ui->TXTYIQJSL, "YIQJSL", QStringLiteral("已抢救数量"), false},
+        {m_ui->TXTDQJSL, "DQJSL", QStringLiteral("待抢救数量"), false},
+        {m_ui->TXTZYSBJF, "ZYSBJF", QStringLiteral("已投入资金（中央）"), true},
+        {m_ui->TXTSJSBJF, "SJSBJF", QStringLiteral("已投入资金（省级）"), true},
+        {m_ui->TXTQTJF, "QTJF", QStringLiteral("已投入资金（其他）"), true},
     };
     for (const Spec &spec : specs) {
-        QLineEdit *edit = makeEdit(spec.name);
-        m_fields.append({edit, QLatin1String(spec.column), spec.caption});
-        InstallNumericFilter(edit, spec.fund ? QStringLiteral("dbl") : QStringLiteral("int"));
-        if (spec.fund) {
-            auto *row = new QHBoxLayout;
-            row->addWidget(edit, 1);
-            row->addWidget(new QLabel(QStringLiteral("万元"), this));
-            form->addRow(spec.caption + QStringLiteral("："), row);
-        } else {
-            form->addRow(spec.caption + QStringLiteral("："), edit);
-        }
+        m_fields.append({spec.edit, QLatin1String(spec.column), spec.caption});
+        InstallNumericFilter(spec.edit, spec.fund ? QStringLiteral("dbl") : QStringLiteral("int"));
     }
-    for (QLineEdit *edit : {m_serial, m_name})
+    for (QLineEdit *edit : {m_ui->TXTXMLS, m_ui->TXTXMMC})
         InstallFieldNavigation(edit, QStringLiteral("Y"));
     for (const Field &field : m_fields)
         InstallFieldNavigation(field.edit, QStringLiteral("Y"));
+}
 
-    auto *frame = new QGroupBox(QStringLiteral("清查项目信息"), this);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->addLayout(form);
-    frameLayout->addStretch();
-
-    auto makeButton = [this](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    m_add = makeButton("CMDZJ", QStringLiteral("增加"));
-    m_modify = makeButton("CMDXG", QStringLiteral("修改"));
-    m_save = makeButton("CMDBC", QStringLiteral("保存"));
-    m_delete = makeButton("CMDSC", QStringLiteral("删除"));
-    QPushButton *excelIn = makeButton("cmdExcelIN", QStringLiteral("Excel转入"));
-    QPushButton *excelOut = makeButton("CMDEXCELOUT", QStringLiteral("Excel转出"));
-    QPushButton *exitButton = makeButton("CMDTC", QStringLiteral("退出"));
-
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_add, m_modify, m_save, m_delete})
-        buttons->addWidget(b);
-    buttons->addSpacing(16);
-    buttons->addWidget(excelIn);
-    buttons->addWidget(excelOut);
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(frame, 1);
-    right->addLayout(buttons);
-    auto *body = new QHBoxLayout;
-    body->addWidget(m_tree, 2);
-    body->addLayout(right, 3);
-
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("SB"));
-    status->setSizeGripEnabled(false);
-    m_status = new QLabel(status);
-    m_status->setObjectName(QStringLiteral("SB_panel1"));
-    status->addWidget(m_status, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(body, 1);
-    layout->addWidget(status);
-
-    m_cell = new Workbook(this);
-    m_cell->setObjectName(QStringLiteral("cellMain"));
-
-    connect(m_add, &QPushButton::clicked, this, &SurveyEntryWindow::add);
-    connect(m_modify, &QPushButton::clicked, this, &SurveyEntryWindow::modify);
-    connect(m_save, &QPushButton::clicked, this, &SurveyEntryWindow::save);
-    connect(m_delete, &QPushButton::clicked, this, &SurveyEntryWindow::remove);
-    connect(excelIn, &QPushButton::clicked, this, &SurveyEntryWindow::importExcel);
-    connect(excelOut, &QPushButton::clicked, this, &SurveyEntryWindow::exportExcel);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { selectNode(item); });
-
-    // Load.
-    SetFormIcon(this);
-    m_unit->setText(Session().CurrentUnitCode);
-    m_flag->setText(QStringLiteral("0"));
-    clearFields();
-    buildTree();
-    lockFields(true);
-    m_addMode = false;
-    m_save->setEnabled(false);
-    m_modify->setEnabled(false);
-    m_delete->setEnabled(false);
+void SurveyEntryWindow::connectCommands()
+{
+    connect(m_ui->CMDZJ, &QPushButton::clicked, this, &SurveyEntryWindow::add);
+    connect(m_ui->CMDXG, &QPushButton::clicked, this, &SurveyEntryWindow::modify);
+    connect(m_ui->CMDBC, &QPushButton::clicked, this, &SurveyEntryWindow::save);
+    connect(m_ui->CMDSC, &QPushButton::clicked, this, &SurveyEntryWindow::remove);
+    connect(m_ui->cmdExcelIN, &QPushButton::clicked, this, &SurveyEntryWindow::importExcel);
+    connect(m_ui->CMDEXCELOUT, &QPushButton::clicked, this, &SurveyEntryWindow::exportExcel);
+    connect(m_ui->CMDTC, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->TreeMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { selectNode(item); });
 }
 
 void SurveyEntryWindow::buildTree()
 {
-    m_tree->clear();
+    m_ui->TreeMain->clear();
     auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("已填项目")});
     root->setData(0, Qt::UserRole + 3, QStringLiteral("a00"));
-    m_tree->addTopLevelItem(root);
+    m_ui->TreeMain->addTopLevelItem(root);
     Recordset rs;
     if (OpenRecordset(rs, QStringLiteral("select * from tblxm where dwbm=? order by xmls"), {Session().CurrentUnitCode},
                       Db::Survey)) {
@@ -235,12 +159,12 @@ void SurveyEntryWindow::buildTree()
     }
     root->setExpanded(true);
     if (root->childCount() > 0)
-        m_tree->scrollToItem(root->child(0));
+        m_ui->TreeMain->scrollToItem(root->child(0));
 }
 
 QTreeWidgetItem *SurveyEntryWindow::findNode(const QString &key) const
 {
-    QTreeWidgetItem *root = m_tree->topLevelItem(0);
+    QTreeWidgetItem *root = m_ui->TreeMain->topLevelItem(0);
     for (int i = 0; root && i < root->childCount(); ++i) {
         if (root->child(i)->data(0, Qt::UserRole + 3).toString() == key)
             return root->child(i);
@@ -250,14 +174,14 @@ QTreeWidgetItem *SurveyEntryWindow::findNode(const QString &key) const
 
 QString SurveyEntryWindow::selectedKey() const
 {
-    QTreeWidgetItem *item = m_tree->currentItem();
+    QTreeWidgetItem *item = m_ui->TreeMain->currentItem();
     return item && item->parent() ? item->data(0, Qt::UserRole + 3).toString() : QString();
 }
 
 void SurveyEntryWindow::clearFields()
 {
-    m_serial->clear();
-    m_name->clear();
+    m_ui->TXTXMLS->clear();
+    m_ui->TXTXMMC->clear();
     for (const Field &field : m_fields)
         field.edit->clear();
 }
@@ -265,8 +189,8 @@ void SurveyEntryWindow::clearFields()
 void SurveyEntryWindow::lockFields(bool locked)
 {
     m_editMode = !locked;
-    m_serial->setReadOnly(locked);
-    m_name->setReadOnly(locked);
+    m_ui->TXTXMLS->setReadOnly(locked);
+    m_ui->TXTXMMC->setReadOnly(locked);
     for (const Field &field : m_fields)
         field.edit->setReadOnly(locked);
 }
@@ -280,8 +204,8 @@ void SurveyEntryWindow::loadItem(const QString &unitCode, const QString &flag, i
                        {unitCode, flag, serial}, Db::Survey) ||
         rs.isEmpty())
         return;
-    m_serial->setText(rs.text(QStringLiteral("xmls")));
-    m_name->setText(rs.text(QStringLiteral("xmmc")));
+    m_ui->TXTXMLS->setText(rs.text(QStringLiteral("xmls")));
+    m_ui->TXTXMMC->setText(rs.text(QStringLiteral("xmmc")));
     for (const Field &field : m_fields) {
         const QVariant value = rs.value(field.column);
         field.edit->setText(field.column.endsWith(QLatin1String("JF")) ? fundText(value) : plainText(value));
@@ -299,39 +223,39 @@ void SurveyEntryWindow::selectNode(QTreeWidgetItem *item)
             if (!save())
                 return;
             // Saving rebuilt the tree: find the clicked node again.
-            item = clickedKey == QLatin1String("a00") ? m_tree->topLevelItem(0) : findNode(clickedKey);
+            item = clickedKey == QLatin1String("a00") ? m_ui->TreeMain->topLevelItem(0) : findNode(clickedKey);
             if (!item)
                 return;
-            m_tree->setCurrentItem(item);
+            m_ui->TreeMain->setCurrentItem(item);
         }
     }
     clearFields();
     lockFields(true);
     m_addMode = false;
-    m_add->setEnabled(true);
-    m_save->setEnabled(false);
+    m_ui->CMDZJ->setEnabled(true);
+    m_ui->CMDBC->setEnabled(false);
     if (!item->parent()) {
-        m_status->clear();
-        m_modify->setEnabled(false);
-        m_delete->setEnabled(false);
+        m_ui->SB_panel1->clear();
+        m_ui->CMDXG->setEnabled(false);
+        m_ui->CMDSC->setEnabled(false);
         return;
     }
-    m_status->setText(item->text(0));
-    m_modify->setEnabled(true);
-    m_delete->setEnabled(true);
+    m_ui->SB_panel1->setText(item->text(0));
+    m_ui->CMDXG->setEnabled(true);
+    m_ui->CMDSC->setEnabled(true);
     loadItem(item->data(0, UnitRole).toString(), item->data(0, FlagRole).toString(), item->data(0, SerialRole).toInt());
 }
 
 void SurveyEntryWindow::add()
 {
     m_addMode = true;
-    m_save->setEnabled(true);
-    m_add->setEnabled(false);
-    m_delete->setEnabled(false);
-    m_modify->setEnabled(false);
+    m_ui->CMDBC->setEnabled(true);
+    m_ui->CMDZJ->setEnabled(false);
+    m_ui->CMDSC->setEnabled(false);
+    m_ui->CMDXG->setEnabled(false);
     clearFields();
     lockFields(false);
-    m_serial->setFocus();
+    m_ui->TXTXMLS->setFocus();
     m_loadedSerial = -1;
 }
 
@@ -340,10 +264,10 @@ void SurveyEntryWindow::modify()
     if (selectedKey().isEmpty())
         return;
     lockFields(false);
-    m_save->setEnabled(true);
-    m_modify->setEnabled(false);
-    m_delete->setEnabled(false);
-    m_serial->setFocus();
+    m_ui->CMDBC->setEnabled(true);
+    m_ui->CMDXG->setEnabled(false);
+    m_ui->CMDSC->setEnabled(false);
+    m_ui->TXTXMLS->setFocus();
 }
 
 bool SurveyEntryWindow::isDuplicate(int serial)
@@ -361,19 +285,19 @@ bool SurveyEntryWindow::validate(qint16 *serial)
         edit->setFocus();
         return false;
     };
-    m_serial->setText(m_serial->text().trimmed());
-    m_name->setText(m_name->text().trimmed());
+    m_ui->TXTXMLS->setText(m_ui->TXTXMLS->text().trimmed());
+    m_ui->TXTXMMC->setText(m_ui->TXTXMMC->text().trimmed());
     for (const Field &field : m_fields)
         field.edit->setText(field.edit->text().trimmed());
 
-    if (m_serial->text().isEmpty())
-        return fail(m_serial, QStringLiteral("项目流水不许空"));
-    if (!isNumber(m_serial->text()))
-        return fail(m_serial, QStringLiteral("项目流水请填写数字"));
-    if (!ParseItemSerial(m_serial->text(), serial))
-        return fail(m_serial, QStringLiteral("项目流水请填写-32768至32767之间的整数"));
-    if (m_name->text().isEmpty())
-        return fail(m_name, QStringLiteral("项目名称不许空"));
+    if (m_ui->TXTXMLS->text().isEmpty())
+        return fail(m_ui->TXTXMLS, QStringLiteral("项目流水不许空"));
+    if (!isNumber(m_ui->TXTXMLS->text()))
+        return fail(m_ui->TXTXMLS, QStringLiteral("项目流水请填写数字"));
+    if (!ParseItemSerial(m_ui->TXTXMLS->text(), serial))
+        return fail(m_ui->TXTXMLS, QStringLiteral("项目流水请填写-32768至32767之间的整数"));
+    if (m_ui->TXTXMMC->text().isEmpty())
+        return fail(m_ui->TXTXMMC, QStringLiteral("项目名称不许空"));
     for (const Field &field : m_fields) {
         if (field.edit->text().isEmpty())
             return fail(field.edit, field.caption + QStringLiteral("不许空"));
@@ -382,7 +306,7 @@ bool SurveyEntryWindow::validate(qint16 *serial)
     }
     // Only a new or changed serial can collide with another item.
     if (*serial != m_loadedSerial && isDuplicate(*serial))
-        return fail(m_serial, QStringLiteral("项目编号重复,请重新填写"));
+        return fail(m_ui->TXTXMLS, QStringLiteral("项目编号重复,请重新填写"));
     return true;
 }
 
@@ -393,7 +317,7 @@ bool SurveyEntryWindow::save()
     qint16 serial = 0;
     if (!validate(&serial))
         return false;
-    QVariantList values = {int(serial), m_name->text()};
+    QVariantList values = {int(serial), m_ui->TXTXMMC->text()};
     for (const Field &field : m_fields)
         values << numberValue(field.edit->text());
     bool ok = false;
@@ -407,7 +331,7 @@ bool SurveyEntryWindow::save()
                          Session().CurrentYear.toInt(), values[8]},
                         Db::Survey);
     } else {
-        QTreeWidgetItem *item = m_tree->currentItem();
+        QTreeWidgetItem *item = m_ui->TreeMain->currentItem();
         if (!item || !item->parent())
             return false;
         values << item->data(0, UnitRole) << item->data(0, FlagRole) << item->data(0, SerialRole);
@@ -428,13 +352,13 @@ bool SurveyEntryWindow::save()
         return true;
     }
     lockFields(true);
-    m_save->setEnabled(false);
-    m_add->setEnabled(true);
+    m_ui->CMDBC->setEnabled(false);
+    m_ui->CMDZJ->setEnabled(true);
     if (QTreeWidgetItem *item = findNode(keyAfterSave)) {
-        m_tree->setCurrentItem(item);
-        m_status->setText(item->text(0));
-        m_modify->setEnabled(true);
-        m_delete->setEnabled(true);
+        m_ui->TreeMain->setCurrentItem(item);
+        m_ui->SB_panel1->setText(item->text(0));
+        m_ui->CMDXG->setEnabled(true);
+        m_ui->CMDSC->setEnabled(true);
         m_loadedSerial = serial;
     }
     return true;
@@ -442,7 +366,7 @@ bool SurveyEntryWindow::save()
 
 void SurveyEntryWindow::remove()
 {
-    QTreeWidgetItem *item = m_tree->currentItem();
+    QTreeWidgetItem *item = m_ui->TreeMain->currentItem();
     if (!item || !item->parent())
         return;
     if (!AskYesNo(QStringLiteral("确认要删除该项目？")))
@@ -603,11 +527,11 @@ void SurveyEntryWindow::showListWithoutSelection()
     clearFields();
     lockFields(true);
     m_addMode = false;
-    m_save->setEnabled(false);
-    m_add->setEnabled(true);
-    m_modify->setEnabled(false);
-    m_delete->setEnabled(false);
-    m_status->clear();
+    m_ui->CMDBC->setEnabled(false);
+    m_ui->CMDZJ->setEnabled(true);
+    m_ui->CMDXG->setEnabled(false);
+    m_ui->CMDSC->setEnabled(false);
+    m_ui->SB_panel1->clear();
 }
 
 } // namespace kv

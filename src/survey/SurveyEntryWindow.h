@@ -3,22 +3,25 @@
 // with an Excel workbook.
 #include <QDialog>
 #include <QList>
+#include <memory>
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kv {
 
 class Workbook;
 
+namespace Ui {
+class SurveyEntryWindow;
+}
+
 class SurveyEntryWindow : public QDialog
 {
     Q_OBJECT
 public:
     explicit SurveyEntryWindow(QWidget *parent = nullptr);
+    ~SurveyEntryWindow() override;
 
     bool AddMode() const { return m_addMode; }
     bool EditMode() const { return m_editMode; }
@@ -45,6 +48,8 @@ private:
         QString caption; // the caption without the colon, used by the messages
     };
 
+    void setUpFields();
+    void connectCommands();
     void buildTree();
     void showListWithoutSelection();
     void loadItem(const QString &unitCode, const QString &flag, int serial);
@@ -57,17 +62,8 @@ private:
     bool writeItemsToWorkbook(Workbook &book, QString *error);
     bool importRows(Workbook &book, QString *message);
 
-    QTreeWidget *m_tree;
-    QLineEdit *m_serial;
-    QLineEdit *m_flag;
-    QLineEdit *m_unit;
-    QLineEdit *m_name;
-    QList<Field> m_fields; // in the order of validation
-    QPushButton *m_add;
-    QPushButton *m_modify;
-    QPushButton *m_save;
-    QPushButton *m_delete;
-    QLabel *m_status;
+    std::unique_ptr<Ui::SurveyEntryWindow> m_ui;
+    QList<Field> m_fields; // the quantities and funds, in the order of validation
     Workbook *m_cell;
     bool m_addMode = false;
     bool m_editMode = false;

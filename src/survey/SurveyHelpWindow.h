@@ -1,10 +1,15 @@
 #pragma once
 // The in-program help viewer of the survey path: an HTML manual of the installation's help/ folder.
 #include <QDialog>
+#include <memory>
 
 class QTextBrowser;
 
 namespace kv {
+
+namespace Ui {
+class SurveyHelpWindow;
+}
 
 class SurveyHelpWindow : public QDialog
 {
@@ -12,11 +17,12 @@ class SurveyHelpWindow : public QDialog
 public:
     // `manual`: the file name without extension under help/ ("清查用户手册").
     explicit SurveyHelpWindow(const QString &manual, QWidget *parent = nullptr);
+    ~SurveyHelpWindow() override;
     bool isLoaded() const { return m_loaded; }
-    QTextBrowser *browser() const { return m_browser; }
+    QTextBrowser *browser() const;
 
 private:
-    QTextBrowser *m_browser;
+    std::unique_ptr<Ui::SurveyHelpWindow> m_ui;
     bool m_loaded = false;
 };
 

@@ -9,14 +9,10 @@
 #include "survey/SurveyPictures.h"
 #include "units/UnitPicker.h"
 
+#include "ui_SurveyLoginWindow.h"
+
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -103,78 +99,21 @@ bool SynchroniseUnitToSurvey(const QString &unitCode)
 }
 
 SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSuccess, QWidget *parent)
-    : QDialog(parent), m_reopen(reopenConnections), m_showMain(showMainOnSuccess)
+    : QDialog(parent), m_ui(std::make_unique<Ui::SurveyLoginWindow>()), m_reopen(reopenConnections),
+      m_showMain(showMainOnSuccess)
 {
-    setObjectName(QStringLiteral("frm_Tamsel登录"));
-    setWindowTitle(QStringLiteral("用户登录"));
-
-    auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("ImaMain"));
+    m_ui->setupUi(this);
     const QPixmap banner = LoadPicture(QStringLiteral("login"), QSize(440, 120));
     if (!banner.isNull())
-        picture->setPixmap(banner);
+        m_ui->ImaMain->setPixmap(banner);
     else
-        picture->setText(SurveySystemTitle());
-    picture->setAlignment(Qt::AlignCenter);
+        m_ui->ImaMain->setText(SurveySystemTitle());
 
-    m_unit = new QLineEdit(this);
-    m_unit->setObjectName(QStringLiteral("TXTDW"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("TXTMM"));
-    m_password->setEchoMode(QLineEdit::Password);
-    auto *choose = new QPushButton(QStringLiteral("选择"), this);
-    choose->setObjectName(QStringLiteral("CMDXZQH"));
-    auto *loginButton = new QPushButton(QStringLiteral("登录"), this);
-    loginButton->setObjectName(QStringLiteral("CMDDL"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("CMDQX"));
-    for (QPushButton *b : {choose, loginButton, cancel})
-        b->setAutoDefault(false);
-    m_syncLabel = new QLabel(QStringLiteral("单位信息数据同步..."), this);
-    m_syncLabel->setObjectName(QStringLiteral("Label3"));
-    m_syncLabel->setVisible(false);
-    auto *splash = new QLabel(QStringLiteral("载入窗体，请稍后..."), this);
-    splash->setObjectName(QStringLiteral("TXTSPLASH"));
-    splash->setVisible(false);
-
-    auto *fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("单位："), this), 0, 0);
-    fields->addWidget(m_unit, 0, 1);
-    fields->addWidget(choose, 0, 2);
-    fields->addWidget(new QLabel(QStringLiteral("密码："), this), 1, 0);
-    fields->addWidget(m_password, 1, 1);
-    fields->setColumnStretch(1, 1);
-    fields->setContentsMargins(36, 12, 36, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_syncLabel);
-    buttons->addWidget(splash);
-    buttons->addStretch();
-    buttons->addWidget(loginButton);
-    buttons->addWidget(cancel);
-    buttons->setContentsMargins(36, 0, 36, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 14);
-    layout->addWidget(picture);
-    layout->addLayout(fields);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-
-    connect(loginButton, &QPushButton::clicked, this, &SurveyLoginWindow::login);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(choose, &QPushButton::clicked, this, [this, splash] {
-        splash->setVisible(true);
-        QCoreApplication::processEvents();
-        UnitPicker picker(this);
-        picker.setFlag(1);
-        picker.setDWBM(m_unit->text().trimmed());
-        splash->setVisible(false);
-        if (Interaction::instance()->execModal(&picker) == QDialog::Accepted && !picker.getBM().isEmpty()) {
-            m_unit->setText(picker.getBM());
-            m_password->setFocus();
-        }
-    });
-    InstallFieldNavigation(m_unit, QStringLiteral("Y"));
-    InstallFieldNavigation(m_password, QStringLiteral("Y"));
+    connect(m_ui->CMDDL, &QPushButton::clicked, this, &SurveyLoginWindow::login);
+    connect(m_ui->CMDQX, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->CMDXZQH, &QPushButton::clicked, this, &SurveyLoginWindow::chooseUnit);
+    InstallFieldNavigation(m_ui->TXTDW, QStringLiteral("Y"));
+    InstallFieldNavigation(m_ui->TXTMM, QStringLiteral("Y"));
 
     // Load.
     resetLoginValues();
@@ -185,16 +124,32 @@ SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSucc
     }
     SetFormIcon(this);
     // Only the unit code is remembered; a password is never stored.
-    m_unit->setText(UserSetting(QStringLiteral("UNITID")).toString());
+    m_ui->TXTDW->setText(UserSetting(QStringLiteral("UNITID")).toString());
     focusPasswordWhenUnitKnown();
+}
+
+SurveyLoginWindow::~SurveyLoginWindow() = default;
+
+void SurveyLoginWindow::chooseUnit()
+{
+    m_ui->TXTSPLASH->setVisible(true);
+    QCoreApplication::processEvents();
+    UnitPicker picker(this);
+    picker.setFlag(1);
+    picker.setDWBM(m_ui->TXTDW->text().trimmed());
+    m_ui->TXTSPLASH->setVisible(false);
+    if (Interaction::instance()->execModal(&picker) == QDialog::Accepted && !picker.getBM().isEmpty()) {
+        m_ui->TXTDW->setText(picker.getBM());
+        m_ui->TXTMM->setFocus();
+    }
 }
 
 void SurveyLoginWindow::focusPasswordWhenUnitKnown()
 {
-    if (!m_unit->text().isEmpty() && m_password->text().isEmpty())
-        m_password->setFocus();
+    if (!m_ui->TXTDW->text().isEmpty() && m_ui->TXTMM->text().isEmpty())
+        m_ui->TXTMM->setFocus();
     else
-        m_unit->setFocus();
+        m_ui->TXTDW->setFocus();
 }
 
 void SurveyLoginWindow::showEvent(QShowEvent *event)
@@ -228,34 +183,34 @@ bool SurveyLoginWindow::takeSessionValues(const QString &unitCode)
 
 bool SurveyLoginWindow::login()
 {
-    const QString unitCode = m_unit->text().trimmed();
-    const QString password = m_password->text().trimmed();
-    m_unit->setText(unitCode);
-    m_password->setText(password);
+    const QString unitCode = m_ui->TXTDW->text().trimmed();
+    const QString password = m_ui->TXTMM->text().trimmed();
+    m_ui->TXTDW->setText(unitCode);
+    m_ui->TXTMM->setText(password);
     if (unitCode.isEmpty()) {
         ShowMessage(QStringLiteral("单位不许空"), 0);
-        m_unit->setFocus();
+        m_ui->TXTDW->setFocus();
         return false;
     }
     if (password.isEmpty()) {
         ShowMessage(QStringLiteral("密码不许空"), 0);
-        m_password->setFocus();
+        m_ui->TXTMM->setFocus();
         return false;
     }
     const QString storedHash =
         QueryValue(QStringLiteral("select mm from tbldw where dwbm=?"), {unitCode}, Db::Main, QString()).toString();
     if (storedHash.isEmpty() || !VerifyPassword(storedHash, password) || !takeSessionValues(unitCode)) {
         ShowMessage(QStringLiteral("单位不存在或密码错误"), 0);
-        m_password->clear();
-        m_password->setFocus();
+        m_ui->TXTMM->clear();
+        m_ui->TXTMM->setFocus();
         return false;
     }
     SetUserSetting(QStringLiteral("UNITID"), unitCode);
 
-    m_syncLabel->setVisible(true);
+    m_ui->Label3->setVisible(true);
     QCoreApplication::processEvents();
     const bool synchronised = SynchroniseUnitToSurvey(Session().CurrentUnitCode);
-    m_syncLabel->setVisible(false);
+    m_ui->Label3->setVisible(false);
     if (!synchronised)
         ShowMessage(QStringLiteral("同步单位信息出现问题,错误号: WSZ") + QStringLiteral("000") +
                         QStringLiteral(" 点击确认继续...请及时联系技术支持人员"),

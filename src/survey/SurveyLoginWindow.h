@@ -1,11 +1,13 @@
 #pragma once
 // frm_Tamsel登录: a unit logs in with its code and password; its record is then copied into the survey database.
 #include <QDialog>
-
-class QLabel;
-class QLineEdit;
+#include <memory>
 
 namespace kv {
+
+namespace Ui {
+class SurveyLoginWindow;
+}
 
 class SurveyLoginWindow : public QDialog
 {
@@ -14,6 +16,7 @@ public:
     // `reopenConnections`: both connections are closed and opened again first (re-login from the main window).
     // `showMainOnSuccess`: a successful login opens the main window itself.
     SurveyLoginWindow(bool reopenConnections, bool showMainOnSuccess, QWidget *parent = nullptr);
+    ~SurveyLoginWindow() override;
 
     bool ReopenConnections() const { return m_reopen; }
     bool ShowMainOnSuccess() const { return m_showMain; }
@@ -30,10 +33,9 @@ protected:
 private:
     bool takeSessionValues(const QString &unitCode);
     void focusPasswordWhenUnitKnown();
+    void chooseUnit();
 
-    QLineEdit *m_unit;
-    QLineEdit *m_password;
-    QLabel *m_syncLabel;
+    std::unique_ptr<Ui::SurveyLoginWindow> m_ui;
     bool m_reopen;
     bool m_showMain;
 };

@@ -2,19 +2,24 @@
 // frm_Tamsel主窗体: the survey path's main window with its menus, picture buttons, background and status bar.
 #include <QList>
 #include <QMainWindow>
+#include <memory>
 
 class QLabel;
-class QMenu;
 
 namespace kv {
 
 class PictureButton;
+
+namespace Ui {
+class SurveyMainWindow;
+}
 
 class SurveyMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit SurveyMainWindow(QWidget *parent = nullptr);
+    ~SurveyMainWindow() override;
 
     // Status bar panels 1..6 (panel 2 the unit, 4 the kind of login, 6 the version).
     QString panelText(int panel) const;
@@ -33,12 +38,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenus();
-    void buildPictureButtons();
-    void buildStatusBar();
+    void connectCommands();
+    void fillStatusBar();
     void openRegistered(const QString &windowName);
 
-    QLabel *m_background;
+    std::unique_ptr<Ui::SurveyMainWindow> m_ui;
     QList<PictureButton *> m_buttons;
     QList<QLabel *> m_panels;
 };

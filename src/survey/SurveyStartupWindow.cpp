@@ -9,37 +9,26 @@
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyPictures.h"
 
+#include "ui_SurveyStartupWindow.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace kv {
 
-SurveyStartupWindow::SurveyStartupWindow(QWidget *parent) : QDialog(parent)
+SurveyStartupWindow::SurveyStartupWindow(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::SurveyStartupWindow>())
 {
-    setObjectName(QStringLiteral("frm_Tamsel初始化"));
-    setWindowTitle(QStringLiteral("Tamsel初始化"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     SetFormIcon(this);
-
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setAlignment(Qt::AlignCenter);
     const QPixmap splash = LoadPicture(QStringLiteral("splash"), QSize(600, 340));
     if (!splash.isNull())
-        m_picture->setPixmap(splash);
+        m_ui->Image1->setPixmap(splash);
     else
-        m_picture->setText(SurveySystemTitle());
-    m_label = new QLabel(QStringLiteral("正在初始化数据，请稍候..."), this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(m_picture);
-    layout->addWidget(m_label);
+        m_ui->Image1->setText(SurveySystemTitle());
 
     // Load: remember the installation folder and make the database files writable.
     PrepareInstallation();
@@ -47,6 +36,8 @@ SurveyStartupWindow::SurveyStartupWindow(QWidget *parent) : QDialog(parent)
     if (QFile::exists(survey))
         QFile::setPermissions(survey, QFile::permissions(survey) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
 }
+
+SurveyStartupWindow::~SurveyStartupWindow() = default;
 
 bool SurveyStartupWindow::prepare()
 {

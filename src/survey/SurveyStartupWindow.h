@@ -2,16 +2,20 @@
 // frm_Tamsel初始化: the program's start-up window. It prepares the databases and the views that link projects to
 // survey items, shows the splash, then runs the login modally.
 #include <QDialog>
-
-class QLabel;
+#include <memory>
 
 namespace kv {
+
+namespace Ui {
+class SurveyStartupWindow;
+}
 
 class SurveyStartupWindow : public QDialog
 {
     Q_OBJECT
 public:
     explicit SurveyStartupWindow(QWidget *parent = nullptr);
+    ~SurveyStartupWindow() override;
 
     // Set by a successful login.
     bool LoginSucceeded = false;
@@ -28,8 +32,7 @@ private:
     bool datePendingItems();
     bool rebuildViewsUpTo(int latestYear);
 
-    QLabel *m_picture;
-    QLabel *m_label;
+    std::unique_ptr<Ui::SurveyStartupWindow> m_ui;
     int m_splashMs = 2000;
 };
 

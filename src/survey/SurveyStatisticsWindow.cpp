@@ -11,115 +11,55 @@
 #include "survey/SurveyStatistics.h"
 #include "units/DivisionPicker.h"
 
-#include <QComboBox>
+#include "ui_SurveyStatisticsWindow.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace kv {
 
-SurveyStatisticsWindow::SurveyStatisticsWindow(QWidget *parent) : QDialog(parent)
+SurveyStatisticsWindow::SurveyStatisticsWindow(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::SurveyStatisticsWindow>())
 {
-    setObjectName(QStringLiteral("frm_Tamsel汇总表"));
-    setWindowTitle(QStringLiteral("Korvath数量统计表"));
+    m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(1180, 720);
+    m_ui->SB->addWidget(m_ui->SB_panel1, 1);
+    m_ui->SB->addPermanentWidget(m_ui->ProgressBar1);
 
-    m_division = new QLineEdit(this);
-    m_division->setObjectName(QStringLiteral("TXTDWBM"));
-    m_division->setReadOnly(true);
-    m_division->setPlaceholderText(QStringLiteral("请点击“选择”挑选行政区划"));
-    m_year = new QComboBox(this);
-    m_year->setObjectName(QStringLiteral("cmbNF"));
-    m_serial = new QLineEdit(this);
-    m_serial->setObjectName(QStringLiteral("txtXH"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txtXMMC"));
-
-    auto makeButton = [this](const char *name, const QString &caption) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QLatin1String(name));
-        button->setAutoDefault(false);
-        return button;
-    };
-    QPushButton *choose = makeButton("CMDDWBM", QStringLiteral("选择"));
-    m_query = makeButton("CmdOk", QStringLiteral("查询(&O)"));
-    QPushButton *colour = makeButton("cmdColor", QStringLiteral("设置颜色"));
-    QPushButton *previewButton = makeButton("cmdYL", QStringLiteral("预览"));
-    QPushButton *printButton = makeButton("cmdPrint", QStringLiteral("打印"));
-    QPushButton *excel = makeButton("CMDEXCELOUT", QStringLiteral("Excel转出"));
-    QPushButton *exitButton = makeButton("CMDTC", QStringLiteral("退出"));
-
-    auto *criteria = new QGridLayout;
-    criteria->addWidget(new QLabel(QStringLiteral("行政区划"), this), 0, 0);
-    criteria->addWidget(m_division, 0, 1, 1, 3);
-    criteria->addWidget(choose, 0, 4);
-    criteria->addWidget(new QLabel(QStringLiteral("年份"), this), 0, 5);
-    criteria->addWidget(m_year, 0, 6);
-    criteria->addWidget(new QLabel(QStringLiteral("序号"), this), 1, 0);
-    criteria->addWidget(m_serial, 1, 1);
-    criteria->addWidget(new QLabel(QStringLiteral("项目名称"), this), 1, 2);
-    criteria->addWidget(m_name, 1, 3, 1, 2);
-    criteria->setColumnStretch(1, 1);
-    criteria->setColumnStretch(3, 2);
-
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_query, colour, previewButton, printButton, excel})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-
-    m_view = new SheetView(this);
-    m_view->setObjectName(QStringLiteral("CellMain"));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(12);
-    m_progress->setValue(0);
-
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("SB"));
-    status->setSizeGripEnabled(false);
-    m_status = new QLabel(status);
-    m_status->setObjectName(QStringLiteral("SB_panel1"));
-    status->addWidget(m_status, 1);
-    status->addPermanentWidget(m_progress);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(criteria);
-    layout->addLayout(buttons);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(status);
-
-    connect(choose, &QPushButton::clicked, this, &SurveyStatisticsWindow::chooseDivisions);
-    connect(m_query, &QPushButton::clicked, this, &SurveyStatisticsWindow::query);
-    connect(colour, &QPushButton::clicked, this, &SurveyStatisticsWindow::chooseColour);
-    connect(previewButton, &QPushButton::clicked, this, &SurveyStatisticsWindow::preview);
-    connect(printButton, &QPushButton::clicked, this, &SurveyStatisticsWindow::print);
-    connect(excel, &QPushButton::clicked, this, &SurveyStatisticsWindow::exportExcel);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->CMDDWBM, &QPushButton::clicked, this, &SurveyStatisticsWindow::chooseDivisions);
+    connect(m_ui->CmdOk, &QPushButton::clicked, this, &SurveyStatisticsWindow::query);
+    connect(m_ui->cmdColor, &QPushButton::clicked, this, &SurveyStatisticsWindow::chooseColour);
+    connect(m_ui->cmdYL, &QPushButton::clicked, this, &SurveyStatisticsWindow::preview);
+    connect(m_ui->cmdPrint, &QPushButton::clicked, this, &SurveyStatisticsWindow::print);
+    connect(m_ui->CMDEXCELOUT, &QPushButton::clicked, this, &SurveyStatisticsWindow::exportExcel);
+    connect(m_ui->CMDTC, &QPushButton::clicked, this, &QDialog::accept);
 
     // Load.
     SetFormIcon(this);
     openTemplate();
+    loadYears();
+}
+
+SurveyStatisticsWindow::~SurveyStatisticsWindow() = default;
+
+void SurveyStatisticsWindow::loadYears()
+{
     Recordset years;
     if (OpenRecordset(years, QStringLiteral("select dqnd from tblnd order by dqnd"))) {
         for (years.moveFirst(); !years.eof(); years.moveNext())
-            m_year->addItem(years.text(QStringLiteral("dqnd")));
+            m_ui->cmbNF->addItem(years.text(QStringLiteral("dqnd")));
     }
-    m_year->setCurrentIndex(m_year->findText(Session().CurrentYear));
+    m_ui->cmbNF->setCurrentIndex(m_ui->cmbNF->findText(Session().CurrentYear));
+}
+
+SheetView *SurveyStatisticsWindow::sheetView() const
+{
+    return m_ui->CellMain;
 }
 
 Workbook &SurveyStatisticsWindow::workbook() const
 {
-    return *m_view->workbook();
+    return *m_ui->CellMain->workbook();
 }
 
 void SurveyStatisticsWindow::openTemplate()
@@ -143,7 +83,7 @@ void SurveyStatisticsWindow::setDivisions(const QString &codes, const QString &n
 {
     m_codes = codes.isEmpty() ? QStringList() : codes.split(QLatin1Char(','));
     m_names = names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
-    m_division->setText(m_names.join(QLatin1Char(',')));
+    m_ui->TXTDWBM->setText(m_names.join(QLatin1Char(',')));
 }
 
 void SurveyStatisticsWindow::chooseDivisions()
@@ -156,26 +96,26 @@ void SurveyStatisticsWindow::chooseDivisions()
 
 bool SurveyStatisticsWindow::query()
 {
-    if (m_division->text().trimmed().isEmpty() || m_codes.isEmpty()) {
+    if (m_ui->TXTDWBM->text().trimmed().isEmpty() || m_codes.isEmpty()) {
         ShowMessage(QStringLiteral("请选择待查询行政区划"), 1);
         return false;
     }
     SurveyStatisticsRequest request;
     request.templateName = m_templateName;
-    request.year = m_year->currentText();
+    request.year = m_ui->cmbNF->currentText();
     request.divisionCodes = m_codes;
     request.divisionNames = m_names;
-    request.serialFilter = m_serial->text().trimmed();
-    request.nameFilter = m_name->text().trimmed();
-    request.progress = ReportProgress::of(m_progress);
-    m_query->setEnabled(false);
-    m_status->setText(QStringLiteral("正在统计。。。"));
+    request.serialFilter = m_ui->txtXH->text().trimmed();
+    request.nameFilter = m_ui->txtXMMC->text().trimmed();
+    request.progress = ReportProgress::of(m_ui->ProgressBar1);
+    m_ui->CmdOk->setEnabled(false);
+    m_ui->SB_panel1->setText(QStringLiteral("正在统计。。。"));
     QCoreApplication::processEvents();
     QString error;
     const bool ok = FillSurveyStatistics(workbook(), request, &error);
-    m_view->refresh();
-    m_status->setText(ok ? QStringLiteral("统计完成") : error);
-    m_query->setEnabled(true);
+    m_ui->CellMain->refresh();
+    m_ui->SB_panel1->setText(ok ? QStringLiteral("统计完成") : error);
+    m_ui->CmdOk->setEnabled(true);
     if (!ok)
         ShowMessage(error, 0);
     return ok;
@@ -194,12 +134,12 @@ void SurveyStatisticsWindow::chooseColour()
 
 void SurveyStatisticsWindow::preview()
 {
-    Output(*m_view, 1, OutputPreview, workbook().currentSheet());
+    Output(*m_ui->CellMain, 1, OutputPreview, workbook().currentSheet());
 }
 
 void SurveyStatisticsWindow::print()
 {
-    if (Output(*m_view, 1, OutputPrint, workbook().currentSheet()))
+    if (Output(*m_ui->CellMain, 1, OutputPrint, workbook().currentSheet()))
         ShowMessage(QStringLiteral("数据已发往打印机处理"), 1);
 }
 

@@ -3,23 +3,23 @@
 // print and Excel export.
 #include <QDialog>
 #include <QStringList>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include <memory>
 
 namespace kv {
 
 class SheetView;
 class Workbook;
 
+namespace Ui {
+class SurveyStatisticsWindow;
+}
+
 class SurveyStatisticsWindow : public QDialog
 {
     Q_OBJECT
 public:
     explicit SurveyStatisticsWindow(QWidget *parent = nullptr);
+    ~SurveyStatisticsWindow() override;
 
     void setTitleCaption(const QString &caption);
     void setTitleCllName(const QString &templateName);
@@ -36,19 +36,13 @@ public:
     bool exportExcel();     // CMDEXCELOUT
 
     Workbook &workbook() const;
-    SheetView *sheetView() const { return m_view; }
+    SheetView *sheetView() const;
 
 private:
     void openTemplate();
+    void loadYears();
 
-    QLineEdit *m_division;
-    QComboBox *m_year;
-    QLineEdit *m_serial;
-    QLineEdit *m_name;
-    QPushButton *m_query;
-    SheetView *m_view;
-    QProgressBar *m_progress;
-    QLabel *m_status;
+    std::unique_ptr<Ui::SurveyStatisticsWindow> m_ui;
     QString m_templateName = QStringLiteral("Korvath数量统计表.cll");
     QStringList m_codes;
     QStringList m_names;

@@ -6,15 +6,10 @@
 #include "core/Settings.h"
 #include "units/CodeTree.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include "ui_DivisionPicker.h"
+
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
 #include <QSet>
-#include <QStatusBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -38,60 +33,25 @@ QString parentDivision(const QString &code, const QSet<QString> &known)
 
 } // namespace
 
-DivisionPicker::DivisionPicker(QWidget *parent) : QDialog(parent)
+DivisionPicker::DivisionPicker(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::DivisionPicker>())
 {
-    setObjectName(QStringLiteral("frm_行政区划选择"));
-    setWindowTitle(QStringLiteral("行政区划"));
+    m_ui->setupUi(this);
     SetFormIcon(this);
-    resize(380, 520);
+    m_ui->SB->addWidget(m_ui->SB_panel1);
+    m_ui->SB->addWidget(m_ui->SB_panel2, 1);
+    m_ui->treeMain->installEventFilter(this);
 
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("treeMain"));
-    m_tree->setHeaderHidden(true);
-    m_tree->installEventFilter(this);
-
-    auto *confirmButton = new QPushButton(QStringLiteral("确认"), this);
-    confirmButton->setObjectName(QStringLiteral("CMDQR"));
-    auto *cancelButton = new QPushButton(QStringLiteral("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("CMDQX"));
-    m_selectAll = new QPushButton(QStringLiteral("全选"), this);
-    m_selectAll->setObjectName(QStringLiteral("cmdSELALL"));
-    m_clear = new QPushButton(QStringLiteral("全清"), this);
-    m_clear->setObjectName(QStringLiteral("cmdCLEAR"));
-    for (QPushButton *b : {confirmButton, cancelButton, m_selectAll, m_clear})
-        b->setAutoDefault(false);
-
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("SB"));
-    status->setSizeGripEnabled(false);
-    m_codePanel = new QLabel(status);
-    m_codePanel->setObjectName(QStringLiteral("SB_panel1"));
-    m_codePanel->setMinimumWidth(90);
-    m_namePanel = new QLabel(status);
-    m_namePanel->setObjectName(QStringLiteral("SB_panel2"));
-    status->addWidget(m_codePanel);
-    status->addWidget(m_namePanel, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_selectAll);
-    buttons->addWidget(m_clear);
-    buttons->addStretch();
-    buttons->addWidget(confirmButton);
-    buttons->addWidget(cancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tree, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(status);
-
-    connect(confirmButton, &QPushButton::clicked, this, &DivisionPicker::confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_selectAll, &QPushButton::clicked, this, &DivisionPicker::selectAll);
-    connect(m_clear, &QPushButton::clicked, this, &DivisionPicker::clearAll);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showNode(item); });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { showNode(item); });
+    connect(m_ui->CMDQR, &QPushButton::clicked, this, &DivisionPicker::confirm);
+    connect(m_ui->CMDQX, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->cmdSELALL, &QPushButton::clicked, this, &DivisionPicker::selectAll);
+    connect(m_ui->cmdCLEAR, &QPushButton::clicked, this, &DivisionPicker::clearAll);
+    connect(m_ui->treeMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showNode(item); });
+    connect(m_ui->treeMain, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { showNode(item); });
 
     loadTree();
 }
+
+DivisionPicker::~DivisionPicker() = default;
 
 void DivisionPicker::loadTree()
 {
@@ -109,18 +69,18 @@ void DivisionPicker::loadTree()
                 rows.append({code, rs.text(QStringLiteral("xzqhmc")), parentDivision(code, known)});
         }
     }
-    QTreeWidgetItem *root = CodeTree::build(m_tree, QStringLiteral("中央"), rows);
+    QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("中央"), rows);
     root->setText(0, QStringLiteral("000000 - 中央"));
     root->setExpanded(true);
     if (root->childCount() > 0) {
-        m_tree->scrollToItem(root->child(0));
-        m_tree->setCurrentItem(root);
+        m_ui->treeMain->scrollToItem(root->child(0));
+        m_ui->treeMain->setCurrentItem(root);
     }
     const QString remembered = UserSetting(QStringLiteral("XZQHBM")).toString();
     if (!remembered.isEmpty()) {
-        if (QTreeWidgetItem *item = CodeTree::find(m_tree, remembered)) {
-            m_tree->setCurrentItem(item);
-            m_tree->scrollToItem(item);
+        if (QTreeWidgetItem *item = CodeTree::find(m_ui->treeMain, remembered)) {
+            m_ui->treeMain->setCurrentItem(item);
+            m_ui->treeMain->scrollToItem(item);
         }
     }
     applyCheckBoxes();
@@ -135,7 +95,7 @@ void DivisionPicker::setFlag(int flag)
 void DivisionPicker::applyCheckBoxes()
 {
     const bool multiple = m_flag != 0;
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree)) {
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
         if (multiple) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
@@ -144,23 +104,23 @@ void DivisionPicker::applyCheckBoxes()
             item->setData(0, Qt::CheckStateRole, QVariant());
         }
     }
-    m_selectAll->setVisible(multiple);
-    m_clear->setVisible(multiple);
+    m_ui->cmdSELALL->setVisible(multiple);
+    m_ui->cmdCLEAR->setVisible(multiple);
 }
 
 void DivisionPicker::showNode(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    m_codePanel->setText(NodeTextCode(item->text(0)));
-    m_namePanel->setText(NodeTextName(item->text(0)));
+    m_ui->SB_panel1->setText(NodeTextCode(item->text(0)));
+    m_ui->SB_panel2->setText(NodeTextName(item->text(0)));
 }
 
 void DivisionPicker::selectAll()
 {
     if (m_flag == 0)
         return;
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree)) {
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
         if (CodeTree::keyOf(item).endsWith(QLatin1String("0000")))
             item->setCheckState(0, Qt::Checked);
     }
@@ -170,14 +130,14 @@ void DivisionPicker::clearAll()
 {
     if (m_flag == 0)
         return;
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree))
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain))
         item->setCheckState(0, Qt::Unchecked);
 }
 
 void DivisionPicker::confirm()
 {
     if (m_flag == 0) {
-        QTreeWidgetItem *item = m_tree->currentItem();
+        QTreeWidgetItem *item = m_ui->treeMain->currentItem();
         if (!item) {
             ShowMessage(QStringLiteral("请选择行政区划"), 0);
             return;
@@ -190,7 +150,7 @@ void DivisionPicker::confirm()
     }
     QStringList codes;
     QStringList names;
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree)) {
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
         if (item->checkState(0) == Qt::Checked) {
             codes << NodeTextCode(item->text(0));
             names << NodeTextName(item->text(0));
@@ -207,7 +167,7 @@ void DivisionPicker::confirm()
 
 bool DivisionPicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree && event->type() == QEvent::KeyRelease) {
+    if (watched == m_ui->treeMain && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             confirm();

@@ -2,19 +2,22 @@
 // frm_行政区划选择: picks one division, or several with check boxes, from tblxzqh. The caller sets the mode,
 // shows the window modally and reads getBM()/getMC() afterwards.
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kv {
+
+namespace Ui {
+class DivisionPicker;
+}
 
 class DivisionPicker : public QDialog
 {
     Q_OBJECT
 public:
     explicit DivisionPicker(QWidget *parent = nullptr);
+    ~DivisionPicker() override;
 
     // 0 (default): single choice; any other value: multiple choice with check boxes.
     void setFlag(int flag);
@@ -34,11 +37,7 @@ private:
     void applyCheckBoxes();
     void showNode(QTreeWidgetItem *item);
 
-    QTreeWidget *m_tree;
-    QLabel *m_codePanel;
-    QLabel *m_namePanel;
-    QPushButton *m_selectAll;
-    QPushButton *m_clear;
+    std::unique_ptr<Ui::DivisionPicker> m_ui;
     int m_flag = 0;
     QString m_codes;
     QString m_names;

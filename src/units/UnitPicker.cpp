@@ -6,63 +6,30 @@
 #include "core/Settings.h"
 #include "units/CodeTree.h"
 
+#include "ui_UnitPicker.h"
+
 #include <QBrush>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace kv {
 
-UnitPicker::UnitPicker(QWidget *parent) : QDialog(parent)
+UnitPicker::UnitPicker(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::UnitPicker>())
 {
-    setObjectName(QStringLiteral("frm_单位选择"));
-    setWindowTitle(QStringLiteral("单位"));
+    m_ui->setupUi(this);
     SetFormIcon(this);
-    resize(420, 540);
+    m_ui->SB->addWidget(m_ui->SB_panel1);
+    m_ui->SB->addWidget(m_ui->SB_panel2, 1);
+    m_ui->treeMain->installEventFilter(this);
 
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("treeMain"));
-    m_tree->setHeaderHidden(true);
-    m_tree->installEventFilter(this);
-
-    auto *confirmButton = new QPushButton(QStringLiteral("确认"), this);
-    confirmButton->setObjectName(QStringLiteral("CMDQR"));
-    auto *cancelButton = new QPushButton(QStringLiteral("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("CMDQX"));
-    confirmButton->setAutoDefault(false);
-    cancelButton->setAutoDefault(false);
-
-    auto *status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("SB"));
-    status->setSizeGripEnabled(false);
-    m_codePanel = new QLabel(status);
-    m_codePanel->setObjectName(QStringLiteral("SB_panel1"));
-    m_codePanel->setMinimumWidth(90);
-    m_namePanel = new QLabel(status);
-    m_namePanel->setObjectName(QStringLiteral("SB_panel2"));
-    status->addWidget(m_codePanel);
-    status->addWidget(m_namePanel, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirmButton);
-    buttons->addWidget(cancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tree, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(status);
-
-    connect(confirmButton, &QPushButton::clicked, this, &UnitPicker::confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showNode(item); });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { showNode(item); });
+    connect(m_ui->CMDQR, &QPushButton::clicked, this, &UnitPicker::confirm);
+    connect(m_ui->CMDQX, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->treeMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { showNode(item); });
+    connect(m_ui->treeMain, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { showNode(item); });
 
     loadTree();
 }
+
+UnitPicker::~UnitPicker() = default;
 
 void UnitPicker::setFlag(int flag)
 {
@@ -98,9 +65,9 @@ void UnitPicker::loadTree()
             rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
         }
     }
-    QTreeWidgetItem *root = CodeTree::build(m_tree, QStringLiteral("单位"), rows);
+    QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("单位"), rows);
     root->setExpanded(true);
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree)) {
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
         if (item != root && IsXUnit(CodeTree::codeOf(item)))
             item->setForeground(0, QBrush(QColor(255, 0, 0)));
     }
@@ -111,12 +78,12 @@ void UnitPicker::showPreset()
 {
     if (m_preset.isEmpty())
         return;
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_tree)) {
+    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
         if (item->parent() && CodeTree::codeOf(item) == m_preset) {
             for (QTreeWidgetItem *p = item; p; p = p->parent())
                 p->setExpanded(true);
-            m_tree->setCurrentItem(item);
-            m_tree->scrollToItem(item);
+            m_ui->treeMain->setCurrentItem(item);
+            m_ui->treeMain->scrollToItem(item);
             return;
         }
     }
@@ -125,17 +92,17 @@ void UnitPicker::showPreset()
 void UnitPicker::showNode(QTreeWidgetItem *item)
 {
     if (!item || !item->parent()) {
-        m_codePanel->clear();
-        m_namePanel->clear();
+        m_ui->SB_panel1->clear();
+        m_ui->SB_panel2->clear();
         return;
     }
-    m_codePanel->setText(NodeTextCode(item->text(0)));
-    m_namePanel->setText(NodeTextName(item->text(0)));
+    m_ui->SB_panel1->setText(NodeTextCode(item->text(0)));
+    m_ui->SB_panel2->setText(NodeTextName(item->text(0)));
 }
 
 void UnitPicker::confirm()
 {
-    QTreeWidgetItem *item = m_tree->currentItem();
+    QTreeWidgetItem *item = m_ui->treeMain->currentItem();
     if (!item || !item->parent()) {
         ShowMessage(QStringLiteral("请选择单位"), 0);
         return;
@@ -147,7 +114,7 @@ void UnitPicker::confirm()
 
 bool UnitPicker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree && event->type() == QEvent::KeyRelease) {
+    if (watched == m_ui->treeMain && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             confirm();

@@ -1,18 +1,22 @@
 #pragma once
 // frm_单位选择: picks one unit from tbldw, either among the summary units or among all units.
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kv {
+
+namespace Ui {
+class UnitPicker;
+}
 
 class UnitPicker : public QDialog
 {
     Q_OBJECT
 public:
     explicit UnitPicker(QWidget *parent = nullptr);
+    ~UnitPicker() override;
 
     // 0: summary units only (choosing an upper unit); any other value: all units.
     void setFlag(int flag);
@@ -32,9 +36,7 @@ private:
     void showPreset();
     void showNode(QTreeWidgetItem *item);
 
-    QTreeWidget *m_tree;
-    QLabel *m_codePanel;
-    QLabel *m_namePanel;
+    std::unique_ptr<Ui::UnitPicker> m_ui;
     int m_flag = 1;
     QString m_preset;
     QString m_code;

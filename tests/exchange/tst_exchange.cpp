@@ -21,12 +21,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <zip.h>
 
@@ -106,6 +109,13 @@ bool WriteZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>
     return zip_close(z) == 0;
 }
 
+// KORVATH_SCREENSHOTS=<folder> keeps a picture of a window for a look.
+void SaveScreenshot(QWidget &window, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("KORVATH_SCREENSHOTS"))
+        window.grab().save(QDir(qEnvironmentVariable("KORVATH_SCREENSHOTS")).filePath(name));
+}
+
 QStringList FilesUnder(const QString &dir)
 {
     QStringList out;
@@ -143,6 +153,7 @@ private slots:
     void controlNumberBlocksReporting();
     void failedQueryWritesNoPackage();
     void collectionWindow();
+    void collectionWindowShowsPackageFolder();
     void surveyRoundTrip();
 };
 
@@ -815,6 +826,7 @@ void TestExchange::failedQueryWritesNoPackage()
     QCOMPARE(ui->texts().size(), 1);
     QVERIFY(ui->lastText().startsWith(QStringLiteral("上报失败：")));
     QCOMPARE(win.statusText(), QStringLiteral("失败"));
+    SaveScreenshot(win, QStringLiteral("upload.png"));
     QVERIFY(FilesUnder(dir.path()).isEmpty());
 
     // The survey upload takes no SFZC filter: with SBFlag on, the items still travel.
@@ -826,6 +838,7 @@ void TestExchange::failedQueryWritesNoPackage()
     survey.setFilePath(dir.filePath(QStringLiteral("a.wz")));
     survey.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     QCOMPARE(ui->texts(), QStringList{QStringLiteral("上报完成")});
+    SaveScreenshot(survey, QStringLiteral("survey-upload.png"));
     Workbook book;
     QVERIFY(ReadBook(dir.filePath(QStringLiteral("a.wz")), book, PackageLayout::surveyMember()));
     QCOMPARE(book.rowCount(0), 2);
@@ -883,11 +896,35 @@ void TestExchange::collectionWindow()
     QCOMPARE(table->item(1, 6)->text(), QStringLiteral("0"));
     QCOMPARE(table->item(8, 4)->text(), QStringLiteral("3"));
     QCOMPARE(table->item(8, 7)->text(), QStringLiteral("已收集"));
-    // KORVATH_SCREENSHOTS=<folder> keeps a picture of the window for a look.
-    if (qEnvironmentVariableIsSet("KORVATH_SCREENSHOTS")) {
-        win.resize(820, 600);
-        win.grab().save(QDir(qEnvironmentVariable("KORVATH_SCREENSHOTS")).filePath(QStringLiteral("collection.png")));
-    }
+    win.resize(820, 600);
+    SaveScreenshot(win, QStringLiteral("collection.png"));
+}
+
+void TestExchange::collectionWindowShowsPackageFolder()
+{
+    TestInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString packages = inst.path(QStringLiteral("WSFILE"));
+    const QString probe = packages + QStringLiteral("/probe");
+    QVERIFY(QDir().mkpath(probe));
+    ScopedScriptedInteraction ui;
+    login(CityUnit);
+    CollectionWindow win;
+    win.show();
+    QCOMPARE(win.folder(), packages);
+    // The folder tree reads folders in the background, one request after the other, and sorts each listing as it
+    // arrives. Once a folder asked for last has been read, the folders on the way to the package folder are in
+    // too: the package folder must still be the selected one, and in view.
+    auto *tree = win.findChild<QTreeView *>(QStringLiteral("Dir1"));
+    auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+    QVERIFY(model);
+    QSignalSpy listed(model, &QFileSystemModel::directoryLoaded);
+    model->fetchMore(model->index(probe));
+    QTRY_VERIFY(listed.contains(QVariantList{probe}));
+    QCoreApplication::processEvents();
+    QCOMPARE(model->filePath(tree->currentIndex()), packages);
+    QVERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    SaveScreenshot(win, QStringLiteral("collection-start.png"));
 }
 
 void TestExchange::surveyRoundTrip()
@@ -929,6 +966,7 @@ void TestExchange::surveyRoundTrip()
         win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
         win.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         QCOMPARE(ui->texts(), QStringList{QStringLiteral("收集完成")});
+        SaveScreenshot(win, QStringLiteral("survey-collection.png"));
         QCOMPARE(Rows(QStringLiteral("tblxm"), {CountyUnitA}, true), unitItems);
         countyItems = Rows(QStringLiteral("tblxm"), {CountyUnitA, CountyUnitB}, true);
         QCOMPARE(countyItems.size(), 4);

@@ -298,25 +298,42 @@ void TestExchangeReliability::killedCollection()
     CloseDatabases(true);
     QVERIFY(QFile::copy(MainDatabasePath(), backup));
 
-    qint64 fullRun = 0;
-    // Delays count from the child's "ready" line: its start-up is not part of the collection.
+    qint64 fullRun = 0;     // from the child's "ready" line to its end
+    qint64 transaction = 0; // from its first merged sheet to its end
     QByteArray childOutput;
-    auto runChild = [&](int killAfterMs) {
+    // Reads the child's output until `marker` appears (or the child ends); false when it never came.
+    auto waitFor = [&](QProcess &child, const QByteArray &marker) {
+        while (!childOutput.contains(marker)) {
+            if (!child.waitForReadyRead(60000))
+                return false;
+            childOutput += child.readAllStandardOutput();
+        }
+        return true;
+    };
+    // Kills the child `killAfterMs` after its "ready" line, or after its first merged sheet with `inside`, so
+    // that most kills land inside the transaction however fast the machine is; -1 lets it finish.
+    auto runChild = [&](int killAfterMs, bool inside = false) {
         QProcess child;
+        childOutput.clear();
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--collect"), inst.home(), package});
-        if (!child.waitForStarted() || !child.waitForReadyRead(60000))
+        if (!child.waitForStarted() || !waitFor(child, "ready"))
             return -1;
         QElapsedTimer timer;
         timer.start();
         if (killAfterMs < 0) {
+            waitFor(child, "sheet");
+            const qint64 firstSheet = timer.elapsed();
             child.waitForFinished(120000);
             fullRun = timer.elapsed();
+            transaction = fullRun - firstSheet;
         } else {
+            if (inside)
+                waitFor(child, "sheet");
             QThread::msleep(ulong(killAfterMs));
             child.kill(); // SIGKILL
         }
         child.waitForFinished(120000);
-        childOutput = child.readAllStandardOutput();
+        childOutput += child.readAllStandardOutput();
         return child.exitStatus() == QProcess::CrashExit ? 9 : child.exitCode();
     };
     QCOMPARE(runChild(-1), 0);
@@ -329,8 +346,11 @@ void TestExchangeReliability::killedCollection()
     for (int i = 0; i < points; ++i) {
         QVERIFY(RestoreDatabase(backup));
         CloseDatabases(true);
-        const int delay = int(fullRun * 1.05 * (i + QRandomGenerator::global()->generateDouble()) / points);
-        runChild(delay);
+        // Every fourth kill anywhere in the run, the others inside the transaction.
+        const bool inside = i % 4 != 0;
+        const double at = (i + QRandomGenerator::global()->generateDouble()) / points;
+        const int delay = int(inside ? transaction * at : fullRun * 1.05 * at);
+        runChild(delay, inside);
         if (childOutput.contains("committed"))
             ++killedAfterCommit;
         else if (childOutput.contains("sheet"))
