@@ -98,14 +98,14 @@ SurveyEntryWindow::~SurveyEntryWindow() = default;
 
 void SurveyEntryWindow::setUpFields()
 {
-    struct Spec
+    struct QuantityField
     {
         QLineEdit *edit;
         const char *column;
         QString caption;
         bool fund;
     };
-    const QList<Spec> specs = {
+    const QList<QuantityField> quantities = {
         {m_ui->TXTDAZL, "DAZL", QStringLiteral("档案总量"), false},
         {m_ui->TXTYNQJSL, "YNQJSL", QStringLiteral("应抢救数量"), false},
         {m_ui->TXTYIQJSL, "YIQJSL", QStringLiteral("已抢救数量"), false},
@@ -114,9 +114,9 @@ void SurveyEntryWindow::setUpFields()
         {m_ui->TXTSJSBJF, "SJSBJF", QStringLiteral("已投入资金（省级）"), true},
         {m_ui->TXTQTJF, "QTJF", QStringLiteral("已投入资金（其他）"), true},
     };
-    for (const Spec &spec : specs) {
-        m_fields.append({spec.edit, QLatin1String(spec.column), spec.caption});
-        InstallNumericFilter(spec.edit, spec.fund ? QStringLiteral("dbl") : QStringLiteral("int"));
+    for (const QuantityField &field : quantities) {
+        m_fields.append({field.edit, QLatin1String(field.column), field.caption});
+        InstallNumericFilter(field.edit, field.fund ? QStringLiteral("dbl") : QStringLiteral("int"));
     }
     for (QLineEdit *edit : {m_ui->TXTXMLS, m_ui->TXTXMMC})
         InstallFieldNavigation(edit, QStringLiteral("Y"));
