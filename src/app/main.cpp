@@ -4,10 +4,10 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "session/ManagementStartupWindow.h"
-#include "session/QtInteraction.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "session/ManagementStartupWindow.h"
+#include "session/QtInteraction.h"
 #include "survey/SurveyStartupWindow.h"
 #include "survey/SurveyWindows.h"
 
@@ -16,22 +16,32 @@
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-// Until the management main window exists, a successful start-up shows this window.
+// Until the management main window exists, a successful start-up shows this window: the programme's picture and
+// the state of the installation.
 int showPlaceholderMain()
 {
     QMainWindow window;
     window.setObjectName(QStringLiteral("MainForm"));
     window.setWindowTitle(QStringLiteral("Korvath抢救与保护管理信息系统"));
-    auto *label = new QLabel(QStringLiteral("数据库已就绪，当前年度：") + kv::Session().CurrentYear, &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
+    kv::SetFormIcon(&window);
+    auto *picture = new QLabel(&window);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet(QStringLiteral("background: #e8eef7;"));
+    const QPixmap splash(kv::HomePath(QStringLiteral("pic/splash.svg")));
+    if (!splash.isNull())
+        picture->setPixmap(splash);
+    window.setCentralWidget(picture);
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("当前年度：") + kv::Session().CurrentYear));
+    window.statusBar()->addPermanentWidget(new QLabel(kv::GetVersionText()));
     window.resize(900, 600);
     window.show();
     return QApplication::exec();
