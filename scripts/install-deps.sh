@@ -4,8 +4,8 @@ set -e
 PKGS="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6svg6
 libgl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libsimpleini-dev libsodium-dev libsqlite3-dev
-fonts-noto-cjk xvfb xauth x11-apps poppler-utils python3-openpyxl clang libclang-rt-14-dev
-libbenchmark-dev zip unzip"
+fonts-noto-cjk xvfb xauth poppler-utils python3 python3-openpyxl clang libclang-rt-14-dev
+"
 missing=""
 for p in $PKGS; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
