@@ -1,5 +1,6 @@
 // The survey start-up path: preparation, single instance, login with unit synchronisation, main window.
 #include "core/Database.h"
+#include "core/DemoData.h"
 #include "core/Helpers.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
@@ -240,6 +241,56 @@ private slots:
         QVERIFY(startup.runLogin());
         QCOMPARE(shown, QStringLiteral("frm_Tamsel登录"));
         QVERIFY(startup.LoginSucceeded);
+    }
+
+    // A new user's first start on the demo installation: start-up, login with a demo unit, main window.
+    void demoInstallationStartsAndLogsIn_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("filling");
+        QTest::newRow("county filling unit") << "410122001"
+                                             << "中牟县档案馆" << true;
+        QTest::newRow("city office") << "410100X"
+                                     << "郑州市档案局" << false;
+    }
+    void demoInstallationStartsAndLogsIn()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, name);
+        QFETCH(bool, filling);
+        QTemporaryDir home;
+        QString error;
+        QVERIFY2(BuildDemoInstallation(home.path(), DemoOptions(), &error), qPrintable(error));
+        SetHomeDir(home.path());
+        ScopedScriptedInteraction ui;
+        ui->modalHandler = [&unit](QObject *dialog) {
+            auto *login = qobject_cast<QDialog *>(dialog);
+            type(login, "TXTDW", unit);
+            type(login, "TXTMM", QStringLiteral("888"));
+            login->findChild<QPushButton *>(QStringLiteral("CMDDL"))->click();
+            return login->result();
+        };
+        {
+            SurveyStartupWindow startup;
+            startup.setSplashMilliseconds(0);
+            QVERIFY(startup.prepare());
+            QVERIFY(startup.runLogin());
+            QVERIFY(startup.LoginSucceeded);
+        }
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(QLatin1Char('|'))));
+        QCOMPARE(Session().CurrentUnitCode, unit);
+        QCOMPARE(Session().CurrentUnitName, name);
+        QCOMPARE(Session().CurrentYear, QStringLiteral("2009"));
+        QVERIFY(QueryValue(QStringLiteral("select count(*) from alldata")).toInt() > 0);
+        SurveyMainWindow window;
+        window.show();
+        QCOMPARE(window.panelText(2), name);
+        QCOMPARE(window.findChild<QMenu *>(QStringLiteral("mnutB"))->menuAction()->isVisible(), filling);
+        QCOMPARE(window.findChild<PictureButton *>(QStringLiteral("imaXMTB"))->isVisible(), filling);
+        window.close();
+        CloseDatabases(true);
+        ReleaseSingleInstance();
     }
 
     void mainWindowShowsTheKindOfUnit_data()
