@@ -237,6 +237,28 @@ print(json.dumps({
         QCOMPARE(book.columnCount(), 7);
     }
 
+    // A real Excel 97-2003 workbook (tests/component/fixtures, made by make_survey_items_xls.py).
+    void xlsImportGivesTheTexts()
+    {
+        Workbook book;
+        const QString file = QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/survey_items.xls");
+        QVERIFY2(book.importExcel(file) == 1, qPrintable(book.errorString()));
+        const QStringList expected[] = {
+            {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("档案总量")},
+            {QStringLiteral("1"), QStringLiteral("民国时期地籍档案"), QStringLiteral("1200"), QStringLiteral("800"),
+             QStringLiteral("300"), QStringLiteral("500"), QStringLiteral("12.5"), QStringLiteral("3"),
+             QStringLiteral("0.75")},
+            {QStringLiteral("2"), QStringLiteral("建国初期婚姻登记档案")},
+            {QStringLiteral("1-2"), QStringLiteral("老旧录音录像档案"), QStringLiteral("4800"), QStringLiteral("3200"),
+             QStringLiteral("1200"), QStringLiteral("2000"), QStringLiteral("0.1"), QStringLiteral("1234567.5"),
+             QStringLiteral("0")},
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < expected[r].size(); ++c)
+                QCOMPARE(book.cellText(c + 1, r + 1), expected[r][c]);
+        QCOMPARE(book.cellText(1, 5), QStringLiteral("3"));
+    }
+
     void hostileFilesAreRefused_data()
     {
         QTest::addColumn<QString>("kind");
