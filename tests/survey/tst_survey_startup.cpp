@@ -114,6 +114,9 @@ private slots:
         QCOMPARE(ui->texts(), QStringList{QStringLiteral("软件已运行")});
         holder.kill();
         holder.waitForFinished();
+        // A killed instance does not block the next start; taking and releasing the lock also removes its file.
+        QVERIFY(AcquireSingleInstance());
+        ReleaseSingleInstance();
     }
 
     void loginValidatesItsFields_data()
