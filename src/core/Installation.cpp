@@ -51,25 +51,6 @@ bool copyTree(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-QStringList splitStatements(const QString &text)
-{
-    QStringList statements;
-    QString buffer;
-    for (const QString &raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
-            continue;
-        buffer += raw + QLatin1Char('\n');
-        if (line.endsWith(QLatin1Char(';'))) {
-            statements << buffer.trimmed().chopped(1);
-            buffer.clear();
-        }
-    }
-    if (!buffer.trimmed().isEmpty())
-        statements << buffer.trimmed();
-    return statements;
-}
-
 bool createDatabase(const QString &path, const QStringList &sqlFiles, QString *error)
 {
     const QString name = QStringLiteral("InstallationBuilder");
@@ -106,7 +87,7 @@ bool RunSqlFile(const QString &path, const QString &connectionName, QString *err
         return false;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName, false));
-    for (const QString &statement : splitStatements(QString::fromUtf8(f.readAll()))) {
+    for (const QString &statement : SqlScriptStatements(QString::fromUtf8(f.readAll()))) {
         if (!q.exec(statement)) {
             *error = QFileInfo(path).fileName() + QStringLiteral(": ") + q.lastError().text();
             return false;

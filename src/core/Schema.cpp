@@ -51,11 +51,10 @@ namespace {
 
 const QStringList kViews = {QStringLiteral("ALLDATA"), QStringLiteral("MyTableView2"), QStringLiteral("MyTableView")};
 
-QString projectUnionSql()
+QString projectUnionSql(int lastYear)
 {
-    const int last = Session().CurrentYear.toInt();
     QString body;
-    for (int y = 2006; y <= last; ++y) {
+    for (int y = 2006; y <= lastYear; ++y) {
         const QString table = YearTable(QStringLiteral("tblxm"), QString::number(y));
         Recordset probe;
         if (!OpenRecordset(probe, QStringLiteral("select sum(xmls) as s from ") + table))
@@ -95,13 +94,13 @@ QString allDataSql(AllDataShape shape)
 
 } // namespace
 
-bool BuildViews(AllDataShape shape)
+bool BuildViews(AllDataShape shape, int lastYear)
 {
     for (const QString &view : kViews)
         ExecuteRawSql(QStringLiteral("DROP VIEW IF EXISTS temp.") + view);
     SetViewDefinitions({});
     QStringList definitions;
-    const QString projects = projectUnionSql();
+    const QString projects = projectUnionSql(lastYear > 0 ? lastYear : Session().CurrentYear.toInt());
     if (projects.isEmpty() || !ExecuteRawSql(projects))
         return false;
     definitions << projects;
@@ -135,15 +134,13 @@ bool EnsureYearFolder()
     return QDir().mkpath(HomePath(QStringLiteral("WSFILE/") + Session().CurrentYear));
 }
 
-QStringList YearScriptStatements(const QString &scriptText, const QString &year)
+QStringList SqlScriptStatements(const QString &scriptText)
 {
     QStringList statements;
     QString buffer;
     const QStringList lines = scriptText.split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
-        line.replace(QStringLiteral("[year1]"), QStringLiteral("Y") + year, Qt::CaseInsensitive);
-        line.replace(QStringLiteral("[year]"), year, Qt::CaseInsensitive);
         if (line.isEmpty() || line.startsWith(QLatin1String("/*")) || line.startsWith(QLatin1String("--")) ||
             line.startsWith(QLatin1Char('#')))
             continue;
@@ -160,6 +157,14 @@ QStringList YearScriptStatements(const QString &scriptText, const QString &year)
         }
     }
     return statements;
+}
+
+QStringList YearScriptStatements(const QString &scriptText, const QString &year)
+{
+    QString text = scriptText;
+    text.replace(QStringLiteral("[year1]"), QStringLiteral("Y") + year, Qt::CaseInsensitive);
+    text.replace(QStringLiteral("[year]"), year, Qt::CaseInsensitive);
+    return SqlScriptStatements(text);
 }
 
 bool RunYearScript(const QString &scriptPath, const QString &year, QString *error)

@@ -15,9 +15,10 @@ enum class AllDataShape
     Plain,
     WithDivision
 };
-// Builds MyTableView, MyTableView2 and ALLDATA on the main connection (see docs/schema.md for their columns).
-// Returns false when one of them cannot be created (for instance when no year table exists).
-bool BuildViews(AllDataShape shape = AllDataShape::Plain);
+// Builds MyTableView, MyTableView2 and ALLDATA on the main connection (see docs/schema.md for their columns),
+// with the project tables of 2006 up to `lastYear` (0: the current year). Returns false when one of them cannot be
+// created (for instance when no year table exists).
+bool BuildViews(AllDataShape shape = AllDataShape::Plain, int lastYear = 0);
 
 // Marks `year` valid in tblnd ("none" or empty: the calendar year of today) and makes it CurrentYear.
 bool SetCurrentYear(QString year);
@@ -32,6 +33,9 @@ bool RunYearScript(const QString &scriptPath, const QString &year, QString *erro
 bool RunYearScript(const QString &year, QString *error = nullptr);
 // Splits a year script into its statements for `year` (exposed for tests).
 QStringList YearScriptStatements(const QString &scriptText, const QString &year);
+// Splits an SQL script into statements: comment lines ("/*", "--", "#") and empty lines skipped, a statement ends
+// with a line ending in ";" (dropped) or a line holding "/" alone; line breaks inside a statement are kept.
+QStringList SqlScriptStatements(const QString &scriptText);
 
 // Compacts the main database safely: VACUUM INTO db/tmpda.db, integrity check, replace with the connection
 // closed. The original file is never lost; on any failure it stays in place and is reopened.

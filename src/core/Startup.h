@@ -11,6 +11,8 @@ struct StartupOptions
 {
     AllDataShape viewShape = AllDataShape::Plain;
     bool compact = true;
+    // The project views reach the latest year listed in tblnd instead of the current year (survey start-up).
+    bool viewsUpToLatestYear = false;
 };
 
 struct StartupResult
