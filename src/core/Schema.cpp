@@ -57,7 +57,8 @@ QString projectUnionSql(int lastYear)
     for (int y = 2006; y <= lastYear; ++y) {
         const QString table = YearTable(QStringLiteral("tblxm"), QString::number(y));
         Recordset probe;
-        if (!OpenRecordset(probe, QStringLiteral("select sum(xmls) as s from ") + table))
+        // The table answers when it exists with its project numbers; nothing needs to be read.
+        if (!OpenRecordset(probe, QStringLiteral("select xmls from ") + table + QStringLiteral(" limit 0")))
             continue;
         body += QStringLiteral("SELECT *, %1 as nd From %2 where qjbh = '0' and qjfs <> '征集' Union All ")
                     .arg(y)
