@@ -20,44 +20,10 @@ QString tr(const char *text)
 
 const char *const FormatTag = "korvath-cll";
 
-const char *horizontalName(HorizontalAlignment a)
-{
-    switch (a) {
-    case HorizontalAlignment::Left:
-        return "left";
-    case HorizontalAlignment::Center:
-        return "center";
-    case HorizontalAlignment::Right:
-        return "right";
-    default:
-        return "general";
-    }
-}
-
-const char *verticalName(VerticalAlignment a)
-{
-    switch (a) {
-    case VerticalAlignment::Top:
-        return "top";
-    case VerticalAlignment::Bottom:
-        return "bottom";
-    default:
-        return "center";
-    }
-}
-
-const char *numberName(NumberStyle s)
-{
-    switch (s) {
-    case NumberStyle::Fixed:
-        return "fixed";
-    case NumberStyle::Text:
-        return "text";
-    default:
-        return "general";
-    }
-}
-
+// Names of enum values as the file spells them, indexed by the value.
+const char *const HorizontalNames[] = {"general", "left", "center", "right"};
+const char *const VerticalNames[] = {"top", "center", "bottom"};
+const char *const NumberNames[] = {"general", "fixed", "text"};
 const char *const BorderNames[] = {"none", "thin", "medium", "thick", "dashed", "dotted", "double"};
 
 // ---------------------------------------------------------------- writing
@@ -135,6 +101,24 @@ private:
     QByteArray m_out;
 };
 
+// Writes `separator` before every item of a list or object but the first.
+class Separator
+{
+public:
+    explicit Separator(JsonWriter &w, const char *separator = ",") : m_w(w), m_separator(separator) {}
+    void operator()()
+    {
+        if (!m_first)
+            m_w.raw(m_separator);
+        m_first = false;
+    }
+
+private:
+    JsonWriter &m_w;
+    const char *m_separator;
+    bool m_first = true;
+};
+
 void writeFormat(JsonWriter &w, const CellFormat &f)
 {
     w.raw('{');
@@ -143,10 +127,10 @@ void writeFormat(JsonWriter &w, const CellFormat &f)
     w.key("bold"), w.boolean(f.bold), w.raw(',');
     w.key("italic"), w.boolean(f.italic), w.raw(',');
     w.key("underline"), w.boolean(f.underline), w.raw(',');
-    w.key("halign"), w.string(horizontalName(f.horizontal)), w.raw(',');
-    w.key("valign"), w.string(verticalName(f.vertical)), w.raw(',');
+    w.key("halign"), w.string(HorizontalNames[int(f.horizontal)]), w.raw(',');
+    w.key("valign"), w.string(VerticalNames[int(f.vertical)]), w.raw(',');
     w.key("wrap"), w.boolean(f.wrapText), w.raw(',');
-    w.key("number"), w.string(numberName(f.numberStyle)), w.raw(',');
+    w.key("number"), w.string(NumberNames[int(f.numberStyle)]), w.raw(',');
     w.key("decimals"), w.integer(f.decimals), w.raw(',');
     w.key("thousands"), w.boolean(f.thousands), w.raw(',');
     w.key("colour"), w.colour(f.textColour), w.raw(',');
@@ -179,12 +163,7 @@ void writeCell(JsonWriter &w, const Cell &cell, const CellExtra *extra)
     if (plain)
         return w.raw("null");
     w.raw('{');
-    bool first = true;
-    auto sep = [&] {
-        if (!first)
-            w.raw(',');
-        first = false;
-    };
+    Separator sep(w);
     if (cell.isError())
         sep(), w.key("error"), w.string(cell.text);
     else if (cell.hasNumber())
@@ -232,47 +211,35 @@ void writeSheet(JsonWriter &w, const Sheet &sheet)
     }
     w.raw("],\n");
     w.key("hiddenColumns"), w.raw('[');
-    bool first = true;
+    Separator nextColumn(w);
     for (int c = 0; c < sheet.columnCount(); ++c)
-        if (sheet.isColumnHidden(c)) {
-            if (!first)
-                w.raw(',');
-            first = false;
-            w.integer(c);
-        }
+        if (sheet.isColumnHidden(c))
+            nextColumn(), w.integer(c);
     w.raw("],\n");
     w.key("rowHeights"), w.raw('[');
-    first = true;
+    Separator nextHeight(w);
     for (int r = 0; r < sheet.rowCount(); ++r)
         if (sheet.rowData(r).height >= 0) {
-            if (!first)
-                w.raw(',');
-            first = false;
+            nextHeight();
             w.raw('['), w.integer(r), w.raw(','), w.integer(sheet.rowData(r).height), w.raw(']');
         }
     w.raw("],\n");
     w.key("hiddenRows"), w.raw('[');
-    first = true;
+    Separator nextHidden(w);
     for (int r = 0; r < sheet.rowCount(); ++r)
-        if (sheet.rowData(r).hidden) {
-            if (!first)
-                w.raw(',');
-            first = false;
-            w.integer(r);
-        }
+        if (sheet.rowData(r).hidden)
+            nextHidden(), w.integer(r);
     w.raw("],\n");
     w.key("merges"), w.raw('[');
-    first = true;
+    Separator nextMerge(w);
     for (const CellRange &m : sheet.merges()) {
-        if (!first)
-            w.raw(',');
-        first = false;
+        nextMerge();
         w.raw('['), w.integer(m.firstColumn), w.raw(','), w.integer(m.firstRow), w.raw(',');
         w.integer(m.lastColumn), w.raw(','), w.integer(m.lastRow), w.raw(']');
     }
     w.raw("],\n");
     w.key("cells"), w.raw("[\n");
-    first = true;
+    Separator nextRow(w, ",\n");
     for (int r = 0; r < sheet.rowCount(); ++r) {
         const Sheet::Row &row = sheet.rowData(r);
         int used = int(row.cells.size());
@@ -280,9 +247,7 @@ void writeSheet(JsonWriter &w, const Sheet &sheet)
             --used;
         if (used == 0)
             continue;
-        if (!first)
-            w.raw(",\n");
-        first = false;
+        nextRow();
         w.raw('['), w.integer(r), w.raw(",[");
         for (int c = 0; c < used; ++c) {
             if (c)
@@ -583,47 +548,13 @@ private:
     std::unordered_map<std::string_view, QString> m_shared; // views into the file bytes
 };
 
-HorizontalAlignment horizontalFrom(const QString &s)
+// The enum value a name stands for; `unknown` (with the name for %1) when none does.
+template <typename Enum, size_t N> Enum named(const char *const (&names)[N], const QString &s, const char *unknown)
 {
-    if (s == u"left")
-        return HorizontalAlignment::Left;
-    if (s == u"center")
-        return HorizontalAlignment::Center;
-    if (s == u"right")
-        return HorizontalAlignment::Right;
-    if (s == u"general")
-        return HorizontalAlignment::General;
-    fail(tr("未知的水平对齐方式：%1").arg(s));
-}
-
-VerticalAlignment verticalFrom(const QString &s)
-{
-    if (s == u"top")
-        return VerticalAlignment::Top;
-    if (s == u"bottom")
-        return VerticalAlignment::Bottom;
-    if (s == u"center")
-        return VerticalAlignment::Center;
-    fail(tr("未知的垂直对齐方式：%1").arg(s));
-}
-
-NumberStyle numberFrom(const QString &s)
-{
-    if (s == u"fixed")
-        return NumberStyle::Fixed;
-    if (s == u"text")
-        return NumberStyle::Text;
-    if (s == u"general")
-        return NumberStyle::General;
-    fail(tr("未知的数字格式：%1").arg(s));
-}
-
-BorderStyle borderFrom(const QString &s)
-{
-    for (int i = 0; i < 7; ++i)
-        if (s == QLatin1String(BorderNames[i]))
-            return BorderStyle(i);
-    fail(tr("未知的边框样式：%1").arg(s));
+    for (size_t i = 0; i < N; ++i)
+        if (s == QLatin1String(names[i]))
+            return Enum(i);
+    fail(tr(unknown).arg(s));
 }
 
 QRgb colourFrom(const QString &s)
@@ -721,13 +652,13 @@ private:
         else if (key == u"underline")
             f.underline = m_json.boolean();
         else if (key == u"halign")
-            f.horizontal = horizontalFrom(m_json.string());
+            f.horizontal = named<HorizontalAlignment>(HorizontalNames, m_json.string(), "未知的水平对齐方式：%1");
         else if (key == u"valign")
-            f.vertical = verticalFrom(m_json.string());
+            f.vertical = named<VerticalAlignment>(VerticalNames, m_json.string(), "未知的垂直对齐方式：%1");
         else if (key == u"wrap")
             f.wrapText = m_json.boolean();
         else if (key == u"number")
-            f.numberStyle = numberFrom(m_json.string());
+            f.numberStyle = named<NumberStyle>(NumberNames, m_json.string(), "未知的数字格式：%1");
         else if (key == u"decimals")
             f.decimals = int(m_json.integer(0, 15, "decimals"));
         else if (key == u"thousands")
@@ -742,7 +673,7 @@ private:
                     fail(tr("边框超过四条"));
                 m_json.array([&](int part) {
                     if (part == 0)
-                        f.borders[side] = borderFrom(m_json.string());
+                        f.borders[side] = named<BorderStyle>(BorderNames, m_json.string(), "未知的边框样式：%1");
                     else if (part == 1)
                         f.borderColours[side] = colourFrom(m_json.string());
                     else

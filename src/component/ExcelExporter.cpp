@@ -1,6 +1,5 @@
 #include "ExcelExporter.h"
 
-#include "Formula.h"
 #include "Workbook.h"
 
 #include <QCoreApplication>
@@ -46,6 +45,17 @@ lxw_color_t rgb(QRgb colour)
 {
     return lxw_color_t(colour & 0xffffff);
 }
+
+// libxlsxwriter's setters for each side, in BorderSide order.
+struct BorderSetter
+{
+    void (*style)(lxw_format *, uint8_t);
+    void (*colour)(lxw_format *, lxw_color_t);
+};
+const BorderSetter BorderSetters[] = {{format_set_left, format_set_left_color},
+                                      {format_set_top, format_set_top_color},
+                                      {format_set_right, format_set_right_color},
+                                      {format_set_bottom, format_set_bottom_color}};
 
 QByteArray numberFormatCode(const CellFormat &f)
 {
@@ -124,21 +134,11 @@ private:
             format_set_pattern(x, LXW_PATTERN_SOLID);
             format_set_bg_color(x, rgb(*f.background));
         }
-        if (f.borders[LeftBorder] != BorderStyle::None) {
-            format_set_left(x, borderCode(f.borders[LeftBorder]));
-            format_set_left_color(x, rgb(f.borderColours[LeftBorder]));
-        }
-        if (f.borders[TopBorder] != BorderStyle::None) {
-            format_set_top(x, borderCode(f.borders[TopBorder]));
-            format_set_top_color(x, rgb(f.borderColours[TopBorder]));
-        }
-        if (f.borders[RightBorder] != BorderStyle::None) {
-            format_set_right(x, borderCode(f.borders[RightBorder]));
-            format_set_right_color(x, rgb(f.borderColours[RightBorder]));
-        }
-        if (f.borders[BottomBorder] != BorderStyle::None) {
-            format_set_bottom(x, borderCode(f.borders[BottomBorder]));
-            format_set_bottom_color(x, rgb(f.borderColours[BottomBorder]));
+        for (int side = LeftBorder; side <= BottomBorder; ++side) {
+            if (f.borders[side] == BorderStyle::None)
+                continue;
+            BorderSetters[side].style(x, borderCode(f.borders[side]));
+            BorderSetters[side].colour(x, rgb(f.borderColours[side]));
         }
         return x;
     }

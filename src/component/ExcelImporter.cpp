@@ -29,8 +29,7 @@ std::unique_ptr<Sheet> ExcelImporter::read(const QString &path, std::shared_ptr<
         return {};
     }
     const QByteArray magic = file.peek(8);
-    auto sheet = std::make_unique<Sheet>(std::move(formats), 1, 1);
-    sheet->setLabel(QStringLiteral("Sheet1"));
+    auto sheet = std::make_unique<Sheet>(std::move(formats), 1, 1); // labelled "Sheet1"
     bool ok = false;
     if (magic.startsWith("PK\x03\x04")) {
         ok = XlsxReader::read(file.readAll(), *sheet, error);

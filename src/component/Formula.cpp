@@ -287,18 +287,17 @@ public:
         const Cell *cell = sheet->cellAt(column, row);
         if (!cell)
             return {};
-        if (cell->hasExtra() && !sheet->formula(column, row).isEmpty()) {
-            const Value v = evaluate(*sheet, column, row);
-            return v;
-        }
+        if (cell->hasExtra() && !sheet->formula(column, row).isEmpty())
+            return evaluate(*sheet, column, row);
         if (cell->isError())
             return Value::fail(cell->text);
         if (cell->hasNumber())
             return {cell->number, {}};
-        if (cell->text.trimmed().isEmpty())
+        const QString text = cell->text.trimmed();
+        if (text.isEmpty())
             return {};
         bool ok = false;
-        const double number = QLocale::c().toDouble(cell->text.trimmed(), &ok);
+        const double number = QLocale::c().toDouble(text, &ok);
         return ok ? Value{number, {}} : Value::fail(ValueError);
     }
 

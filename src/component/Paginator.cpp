@@ -28,14 +28,11 @@ Paginator::Paginator(const Sheet &sheet, const PrintSetup &setup) : m_sheet(shee
     m_layout.rebuild(sheet, setup.printHeaders);
     findPrintArea();
 
-    const QSizeF paper = paperSizeMm();
-    const auto &margins = m_setup.margins;
-    const double widthMm = paper.width() - (margins[PrintSetup::MarginLeft] + margins[PrintSetup::MarginRight]) / 10.0;
-    const double heightMm =
-        paper.height() - (margins[PrintSetup::MarginTop] + margins[PrintSetup::MarginBottom]) / 10.0;
+    const QSizeF printable = printableMm().size();
     const double scale = m_setup.effectiveScale();
     // Margins wider than the paper leave at least a sliver, so that every row still gets a page.
-    m_room = QSizeF(std::max(1.0, widthMm * kPixelsPerMm / scale), std::max(1.0, heightMm * kPixelsPerMm / scale));
+    m_room = QSizeF(std::max(1.0, printable.width() * kPixelsPerMm / scale),
+                    std::max(1.0, printable.height() * kPixelsPerMm / scale));
 
     const QList<QPair<int, int>> rowBands = bands(true);
     for (const auto &columns : bands(false)) {
@@ -48,6 +45,15 @@ QSizeF Paginator::paperSizeMm() const
 {
     const QSizeF portrait = m_setup.pageSize().size(QPageSize::Millimeter);
     return m_setup.orientation == PrintSetup::Landscape ? portrait.transposed() : portrait;
+}
+
+QRectF Paginator::printableMm() const
+{
+    const auto &margins = m_setup.margins;
+    const QSizeF paper = paperSizeMm();
+    return QRectF(margins[PrintSetup::MarginLeft] / 10.0, margins[PrintSetup::MarginTop] / 10.0,
+                  paper.width() - (margins[PrintSetup::MarginLeft] + margins[PrintSetup::MarginRight]) / 10.0,
+                  paper.height() - (margins[PrintSetup::MarginTop] + margins[PrintSetup::MarginBottom]) / 10.0);
 }
 
 void Paginator::findPrintArea()
@@ -164,12 +170,8 @@ void Paginator::paintPage(QPainter &painter, int page) const
     const double deviceMm = dpi / 25.4;
     const double scale = dpi / 96.0 * m_setup.effectiveScale();
 
-    const auto &margins = m_setup.margins;
-    const QSizeF paper = paperSizeMm();
-    const QRectF printable(
-        margins[PrintSetup::MarginLeft] / 10.0 * deviceMm, margins[PrintSetup::MarginTop] / 10.0 * deviceMm,
-        (paper.width() - (margins[PrintSetup::MarginLeft] + margins[PrintSetup::MarginRight]) / 10.0) * deviceMm,
-        (paper.height() - (margins[PrintSetup::MarginTop] + margins[PrintSetup::MarginBottom]) / 10.0) * deviceMm);
+    const QRectF mm = printableMm();
+    const QRectF printable(mm.left() * deviceMm, mm.top() * deviceMm, mm.width() * deviceMm, mm.height() * deviceMm);
 
     const double left = m_layout.columnLeft(area.firstColumn);
     const double top = m_layout.rowTop(area.firstRow);

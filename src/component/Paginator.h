@@ -10,6 +10,7 @@
 #include "component/SheetLayout.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 
 class QPagedPaintDevice;
@@ -55,6 +56,7 @@ private:
     void findPrintArea();
     QList<QPair<int, int>> bands(bool rows) const;
     QSizeF paperSizeMm() const;
+    QRectF printableMm() const; // the paper inside the margins
 
     const Sheet &m_sheet;
     PrintSetup m_setup;

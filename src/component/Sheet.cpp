@@ -3,6 +3,7 @@
 #include "Formula.h"
 #include "Workbook.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -392,18 +393,26 @@ void Sheet::setAlignment(int column, int row, HorizontalAlignment horizontal, Ve
 
 void Sheet::setBorders(const CellRange &range, BorderStyle style, QRgb colour, bool outlineOnly)
 {
+    // The cells of a block share a few formats: each (format, sides) pair is bordered and interned once.
+    QHash<quint64, quint32> bordered;
     for (int r = std::max(0, range.firstRow); r <= range.lastRow && r < MaxRows; ++r) {
         for (int c = std::max(0, range.firstColumn); c <= range.lastColumn && c < MaxColumns; ++c) {
-            updateFormatOf(c, r, [&](CellFormat &f) {
-                const bool sides[4] = {!outlineOnly || c == range.firstColumn, !outlineOnly || r == range.firstRow,
-                                       !outlineOnly || c == range.lastColumn, !outlineOnly || r == range.lastRow};
+            const bool sides[4] = {!outlineOnly || c == range.firstColumn, !outlineOnly || r == range.firstRow,
+                                   !outlineOnly || c == range.lastColumn, !outlineOnly || r == range.lastRow};
+            const int sideMask = sides[0] | sides[1] << 1 | sides[2] << 2 | sides[3] << 3;
+            const quint64 key = quint64(formatIndex(c, r)) << 4 | quint64(sideMask);
+            auto found = bordered.constFind(key);
+            if (found == bordered.constEnd()) {
+                CellFormat f = format(c, r);
                 for (int s = 0; s < 4; ++s) {
                     if (sides[s]) {
                         f.borders[s] = style;
                         f.borderColours[s] = colour;
                     }
                 }
-            });
+                found = bordered.insert(key, quint32(m_formats->intern(f)));
+            }
+            mutableCell(c, r).format = *found;
         }
     }
 }

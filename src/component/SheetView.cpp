@@ -120,7 +120,6 @@ void SheetView::syncWithSheet()
         return;
     m_layoutOf = &current;
     m_layoutRevision = current.revision();
-    m_layoutSheet = currentSheet();
     m_layout->rebuild(current, true);
     if (m_tabs->count() != m_workbook->sheetCount())
         rebuildTabs();

@@ -116,7 +116,6 @@ private:
     Workbook *m_ownWorkbook = nullptr;
     Workbook *m_workbook = nullptr;
     SheetLayout *m_layout = nullptr;
-    int m_layoutSheet = -1;
     quint64 m_layoutRevision = ~quint64(0);
     const Sheet *m_layoutOf = nullptr;
     QTabBar *m_tabs = nullptr;

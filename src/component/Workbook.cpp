@@ -51,18 +51,8 @@ Workbook::~Workbook() = default;
 
 void Workbook::reset()
 {
-    m_formats = std::make_shared<FormatTable>();
-    m_sheets.clear();
-    m_sheets.push_back(std::make_unique<Sheet>(m_formats));
-    m_sheets.back()->setWorkbook(this);
-    m_palette = defaultPalette();
-    m_current = 0;
-    m_showSheetTabs = true;
-    m_selection = {};
-    m_clipboard.clear();
     m_error.clear();
-    emit structureChanged();
-    emit currentSheetChanged(0);
+    replaceContent({}, std::make_shared<FormatTable>(), defaultPalette(), 0, true); // one empty "Sheet1"
 }
 
 void Workbook::replaceContent(std::vector<std::unique_ptr<Sheet>> sheets, std::shared_ptr<FormatTable> formats,

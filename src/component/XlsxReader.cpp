@@ -260,8 +260,7 @@ private:
     QString collectText(QXmlStreamReader &xml)
     {
         QString text;
-        const QStringView end = xml.name();
-        const QString endName = end.toString();
+        const QString endName = xml.name().toString();
         int phonetic = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
@@ -284,6 +283,7 @@ private:
 
     QString firstSheetPath()
     {
+        QString firstSheet;
         QString relationId;
         {
             const QByteArray data = m_archive.member(QStringLiteral("xl/workbook.xml"));
@@ -310,13 +310,13 @@ private:
                 else if (type.endsWith(u"/styles"))
                     m_stylesPath = resolveTarget(target);
                 if (attribute(xml, QLatin1StringView("Id")) == relationId)
-                    m_firstSheet = resolveTarget(target);
+                    firstSheet = resolveTarget(target);
             }
             checkXml(xml, rels);
         }
-        if (m_firstSheet.isEmpty())
-            m_firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
-        return m_firstSheet;
+        if (firstSheet.isEmpty())
+            firstSheet = QStringLiteral("xl/worksheets/sheet1.xml");
+        return firstSheet;
     }
 
     void readSharedStrings()
@@ -364,11 +364,6 @@ private:
         checkXml(xml, m_stylesPath);
     }
 
-    static bool parseReference(const QString &ref, int &column, int &row)
-    {
-        return Formula::parseCellReference(ref, column, row);
-    }
-
     void readSheet(const QString &path)
     {
         const QByteArray data = m_archive.member(path);
@@ -390,7 +385,7 @@ private:
                 int c = 0;
                 int r = 0;
                 const QString ref = attribute(xml, QLatin1StringView("r"));
-                if (!ref.isEmpty() && parseReference(ref, c, r)) {
+                if (!ref.isEmpty() && Formula::parseCellReference(ref, c, r)) {
                     column = c;
                     if (r != row && row == 0)
                         row = r;
@@ -467,7 +462,6 @@ private:
 
     Archive m_archive;
     Sheet &m_sheet;
-    QString m_firstSheet;
     QString m_sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
     QString m_stylesPath = QStringLiteral("xl/styles.xml");
     QStringList m_strings;
