@@ -41,12 +41,8 @@ bool RecordIndex::find(Recordset &recordset, const QStringList &key) const
         recordset.moveAfterLast();
         return false;
     }
-    const int bookmark = it->first();
-    // Unfiltered, a record's position is its bookmark; only a filtered recordset needs the search.
-    recordset.moveTo(bookmark);
-    if (recordset.bookmark() == bookmark)
-        return true;
-    if (recordset.setBookmark(bookmark))
+    // O(1) on an unfiltered recordset, where a record's position is its bookmark.
+    if (recordset.setBookmark(it->first()))
         return true;
     recordset.moveAfterLast();
     return false;

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -19,13 +21,6 @@ const QString kFsumEnd = QStringLiteral(")】");
 bool usableFloatRow(const Workbook &workbook, int sheet, int floatRow)
 {
     return floatRow >= 1 && floatRow < workbook.rowCount(sheet);
-}
-
-void clearFloatRow(Workbook &workbook, int sheet, int floatRow)
-{
-    for (int c = 1; c < workbook.columnCount(sheet); ++c)
-        if (workbook.cellText(c, floatRow, sheet).contains(PlaceholderMark))
-            workbook.setCellText(c, floatRow, sheet, QString());
 }
 
 // The formula a total cell receives, or an empty text for an empty list.
@@ -73,6 +68,26 @@ QString ReplaceInlineTokens(const QString &text, const InlineTokens &tokens)
         if (text.contains(token))
             return QString(text).replace(token, value);
     return text;
+}
+
+int PrepareDivisionSheets(Workbook &workbook, int divisions)
+{
+    if (divisions > 1) {
+        workbook.insertSheets(1, divisions - 1);
+        for (int i = 1; i < workbook.sheetCount() && i < divisions; ++i) {
+            workbook.copySheet(i, 0);
+            ReportTemplate::prepareSheet(workbook, i);
+        }
+    }
+    workbook.setShowSheetTabs(workbook.sheetCount() > 1);
+    return std::min(divisions, workbook.sheetCount());
+}
+
+void ClearFloatRow(Workbook &workbook, int sheet, int floatRow)
+{
+    for (int c = 1; c < workbook.columnCount(sheet); ++c)
+        if (workbook.cellText(c, floatRow, sheet).contains(PlaceholderMark))
+            workbook.setCellText(c, floatRow, sheet, QString());
 }
 
 void PrepareFixedRows(Workbook &workbook, int sheet, int floatRow, const InlineTokens &tokens)
@@ -161,21 +176,13 @@ int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString
     if (!ReportTemplate::open(workbook, report.templateName, TemplateStyle::Statistical, &openError))
         return fail(StatisticalTemplateMissing, openError);
 
-    const int divisions = int(report.divisionCodes.size());
-    if (divisions > 1) {
-        workbook.insertSheets(1, divisions - 1);
-        for (int i = 1; i < workbook.sheetCount() && i < divisions; ++i) {
-            workbook.copySheet(i, 0);
-            ReportTemplate::prepareSheet(workbook, i);
-        }
-    }
-    workbook.setShowSheetTabs(workbook.sheetCount() > 1);
+    const int divisions = PrepareDivisionSheets(workbook, int(report.divisionCodes.size()));
     const int last = workbook.sheetCount() == 1 ? 1 : workbook.sheetCount() - 1;
     report.progress.range(0, last);
 
     int result = StatisticalFilled;
     QStringList defective;
-    for (int i = 0; i < divisions && i < workbook.sheetCount(); ++i) {
+    for (int i = 0; i < divisions; ++i) {
         const QString &code = report.divisionCodes.at(i);
         const QString &name = report.divisionNames.at(i);
         report.progress.value(i);
@@ -199,7 +206,7 @@ int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString
         }
         if (count == 0) {
             if (hasFloatRow)
-                clearFloatRow(workbook, i, properties.floatRow);
+                ClearFloatRow(workbook, i, properties.floatRow);
         } else {
             ExpandFloatRow(workbook, i, properties.floatRow, count);
             int row = properties.floatRow;

@@ -56,8 +56,13 @@ QString ReplaceInlineTokens(const QString &text, const InlineTokens &tokens);
 // Building blocks of the fill, for tables that place their rows themselves (one row per division, one block
 // per unit). Rows and columns count from 1; `sheet` must be the current sheet for ExpandFloatRow.
 //
+// Gives every division a sheet: sheets 1.. become copies of sheet 0 with the sheet furniture; tabs show while
+// there is more than one sheet. Returns how many divisions have a sheet (the workbook caps the sheet count).
+int PrepareDivisionSheets(Workbook &workbook, int divisions);
 // Marks every row except `floatRow` with "N" (column 1) and replaces the inline tokens of its cells.
 void PrepareFixedRows(Workbook &workbook, int sheet, int floatRow, const InlineTokens &tokens);
+// Clears the placeholders of the FloatRow row, for a division without records.
+void ClearFloatRow(Workbook &workbook, int sheet, int floatRow);
 // Makes room for `count` records: the FloatRow row is copied below itself count - 1 times.
 void ExpandFloatRow(Workbook &workbook, int sheet, int floatRow, int count);
 // Writes one record into a row grown from the FloatRow: marker "Y", then every cell whose trimmed text is a row

@@ -148,13 +148,17 @@ int FillXdsCells(Workbook &workbook, int sheet, const QString &year)
     return written;
 }
 
-void ColourCell(Workbook &workbook, int column, int row, int sheet, int number)
+int CellColourIndex(Workbook &workbook, int number)
 {
     const QString stored = ReadMainIni(QStringLiteral("cellColor"), QString::number(number));
-    bool ok = false;
+    bool ok = false; // "none" does not read as a number either
     const qint64 colorRef = stored.toLongLong(&ok);
-    const QRgb colour = ok && stored != QLatin1String("none") ? Workbook::fromColorRef(colorRef) : qRgb(255, 255, 255);
-    workbook.setCellBackColour(column, row, sheet, workbook.paletteIndex(colour, true));
+    return workbook.paletteIndex(ok ? Workbook::fromColorRef(colorRef) : qRgb(255, 255, 255), true);
+}
+
+void ColourCell(Workbook &workbook, int column, int row, int sheet, int number)
+{
+    workbook.setCellBackColour(column, row, sheet, CellColourIndex(workbook, number));
 }
 
 } // namespace kv

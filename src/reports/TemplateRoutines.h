@@ -41,8 +41,10 @@ double RoundToPlaces(double value, int places);
 // decimal places, as a number. Returns the number of cells written.
 int FillXdsCells(Workbook &workbook, int sheet, const QString &year);
 
-// Paints the cell background with colour `number` of [cellColor] in main.ini: a Windows colour integer
+// The palette index of colour `number` of [cellColor] in main.ini: a Windows colour integer
 // (blue × 65536 + green × 256 + red) or "none" (white). A missing or unreadable value is white as well.
+int CellColourIndex(Workbook &workbook, int number);
+// Paints the cell background with that colour.
 void ColourCell(Workbook &workbook, int column, int row, int sheet, int number);
 
 } // namespace kv

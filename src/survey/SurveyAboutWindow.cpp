@@ -13,11 +13,7 @@ SurveyAboutWindow::SurveyAboutWindow(QWidget *parent) : QDialog(parent), m_ui(st
 {
     m_ui->setupUi(this);
     SetFormIcon(this);
-    const QPixmap picture = LoadPicture(QStringLiteral("about"), QSize(480, 240));
-    if (!picture.isNull())
-        m_ui->Image1->setPixmap(picture);
-    else
-        m_ui->Image1->setText(SurveySystemTitle());
+    ShowPictureOrTitle(m_ui->Image1, QStringLiteral("about"), QSize(480, 240));
     m_ui->Image1->installEventFilter(this);
     m_ui->Label1->setText(SurveySystemTitle() + QStringLiteral("  ") + GetVersionText() +
                           QStringLiteral("\n用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"));

@@ -10,8 +10,7 @@
 #include "ui_SurveyEntryWindow.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 namespace kv {
 
@@ -20,6 +19,7 @@ namespace {
 constexpr int UnitRole = Qt::UserRole;
 constexpr int FlagRole = Qt::UserRole + 1;
 constexpr int SerialRole = Qt::UserRole + 2;
+constexpr int KeyRole = Qt::UserRole + 3; // "a00" for the root, else nodeKey()
 
 const QString kExcelFilter = QStringLiteral("EXCEL文件 (*.xlsx *.xls)");
 
@@ -43,6 +43,11 @@ QVariant numberValue(const QString &text)
     if (value == double(qint64(value)))
         return QVariant(qint64(value));
     return QVariant(value);
+}
+
+QString nodeKey(const QString &unit, const QString &flag, const QString &serial)
+{
+    return QStringLiteral("a") + unit + flag + serial;
 }
 
 QString fundText(const QVariant &value)
@@ -140,7 +145,7 @@ void SurveyEntryWindow::buildTree()
 {
     m_ui->TreeMain->clear();
     auto *root = new QTreeWidgetItem(QStringList{QStringLiteral("已填项目")});
-    root->setData(0, Qt::UserRole + 3, QStringLiteral("a00"));
+    root->setData(0, KeyRole, QStringLiteral("a00"));
     m_ui->TreeMain->addTopLevelItem(root);
     Recordset rs;
     if (OpenRecordset(rs, QStringLiteral("select * from tblxm where dwbm=? order by xmls"), {Session().CurrentUnitCode},
@@ -150,9 +155,9 @@ void SurveyEntryWindow::buildTree()
             item->setData(0, UnitRole, rs.text(QStringLiteral("dwbm")));
             item->setData(0, FlagRole, rs.text(QStringLiteral("qjbh")));
             item->setData(0, SerialRole, rs.value(QStringLiteral("xmls")).toInt());
-            item->setData(0, Qt::UserRole + 3,
-                          QStringLiteral("a") + rs.text(QStringLiteral("dwbm")) + rs.text(QStringLiteral("qjbh")) +
-                              rs.text(QStringLiteral("xmls")));
+            item->setData(0, KeyRole,
+                          nodeKey(rs.text(QStringLiteral("dwbm")), rs.text(QStringLiteral("qjbh")),
+                                  rs.text(QStringLiteral("xmls"))));
             item->setToolTip(0, QStringLiteral("项目编码：") + rs.text(QStringLiteral("xmls")));
             root->addChild(item);
         }
@@ -166,7 +171,7 @@ QTreeWidgetItem *SurveyEntryWindow::findNode(const QString &key) const
 {
     QTreeWidgetItem *root = m_ui->TreeMain->topLevelItem(0);
     for (int i = 0; root && i < root->childCount(); ++i) {
-        if (root->child(i)->data(0, Qt::UserRole + 3).toString() == key)
+        if (root->child(i)->data(0, KeyRole).toString() == key)
             return root->child(i);
     }
     return nullptr;
@@ -175,7 +180,7 @@ QTreeWidgetItem *SurveyEntryWindow::findNode(const QString &key) const
 QString SurveyEntryWindow::selectedKey() const
 {
     QTreeWidgetItem *item = m_ui->TreeMain->currentItem();
-    return item && item->parent() ? item->data(0, Qt::UserRole + 3).toString() : QString();
+    return item && item->parent() ? item->data(0, KeyRole).toString() : QString();
 }
 
 void SurveyEntryWindow::clearFields()
@@ -218,7 +223,7 @@ void SurveyEntryWindow::selectNode(QTreeWidgetItem *item)
     if (!item)
         return;
     if (m_addMode) {
-        const QString clickedKey = item->data(0, Qt::UserRole + 3).toString();
+        const QString clickedKey = item->data(0, KeyRole).toString();
         if (AskYesNo(QStringLiteral("现在处于增加状态是否要保存已填写内容？"))) {
             if (!save())
                 return;
@@ -338,8 +343,8 @@ bool SurveyEntryWindow::save()
         ok = ExecuteSql(QStringLiteral("update tblxm set xmls=?,xmmc=?,dazl=?,ynqjsl=?,yiqjsl=?,dqjsl=?,zysbjf=?,"
                                        "sjsbjf=?,qtjf=? where dwbm=? and qjbh=? and xmls=?"),
                         values, Db::Survey);
-        keyAfterSave = QStringLiteral("a") + item->data(0, UnitRole).toString() + item->data(0, FlagRole).toString() +
-                       QString::number(serial);
+        keyAfterSave =
+            nodeKey(item->data(0, UnitRole).toString(), item->data(0, FlagRole).toString(), QString::number(serial));
     }
     if (!ok) {
         ShowMessage(QStringLiteral("信息保存失败"), 0);
@@ -380,21 +385,17 @@ void SurveyEntryWindow::remove()
     showListWithoutSelection();
 }
 
-bool SurveyEntryWindow::writeItemsToWorkbook(Workbook &book, QString *error)
+bool SurveyEntryWindow::writeItemsToWorkbook(Workbook &book)
 {
-    if (!book.open(HomePath(QStringLiteral("cll/") + excelTemplateName()))) {
-        *error = book.errorString();
+    if (!book.open(HomePath(QStringLiteral("cll/") + excelTemplateName())))
         return false;
-    }
     book.setShowSheetTabs(false);
     book.setShowGridLines(false, 0);
     book.setShowPageBreaks(false, 0);
     Recordset rs;
     if (!OpenRecordset(rs, QStringLiteral("select * from tblxm where dwbm=? and qjbh='0' order by xmls"),
-                       {Session().CurrentUnitCode}, Db::Survey)) {
-        *error = LastDatabaseError();
+                       {Session().CurrentUnitCode}, Db::Survey))
         return false;
-    }
     static const QStringList columns = {QStringLiteral("xmls"),   QStringLiteral("XMMC"),   QStringLiteral("DAZL"),
                                         QStringLiteral("YNQJSL"), QStringLiteral("YIQJSL"), QStringLiteral("dqjsl"),
                                         QStringLiteral("ZYSBJF"), QStringLiteral("SJSBJF"), QStringLiteral("QTJF")};
@@ -416,9 +417,8 @@ bool SurveyEntryWindow::exportExcel()
         Interaction::instance()->saveFileName(QStringLiteral("选择文件夹"), excelDefaultPath(), kExcelFilter);
     if (path.isEmpty())
         return false;
-    QString error;
     m_cell->reset();
-    const bool ok = writeItemsToWorkbook(*m_cell, &error) && m_cell->exportExcel(path) == 1;
+    const bool ok = writeItemsToWorkbook(*m_cell) && m_cell->exportExcel(path) == 1;
     m_cell->reset();
     ShowMessage(ok ? QStringLiteral("成功转出Excel文件") : QStringLiteral("转出Excel文件失败"), ok ? 1 : 0);
     return ok;

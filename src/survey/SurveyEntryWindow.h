@@ -59,7 +59,7 @@ private:
     bool isDuplicate(int serial);
     QTreeWidgetItem *findNode(const QString &key) const;
     QString selectedKey() const;
-    bool writeItemsToWorkbook(Workbook &book, QString *error);
+    bool writeItemsToWorkbook(Workbook &book);
     bool importRows(Workbook &book, QString *message);
 
     std::unique_ptr<Ui::SurveyEntryWindow> m_ui;

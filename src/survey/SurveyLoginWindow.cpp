@@ -103,11 +103,7 @@ SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSucc
       m_showMain(showMainOnSuccess)
 {
     m_ui->setupUi(this);
-    const QPixmap banner = LoadPicture(QStringLiteral("login"), QSize(440, 120));
-    if (!banner.isNull())
-        m_ui->ImaMain->setPixmap(banner);
-    else
-        m_ui->ImaMain->setText(SurveySystemTitle());
+    ShowPictureOrTitle(m_ui->ImaMain, QStringLiteral("login"), QSize(440, 120));
 
     connect(m_ui->CMDDL, &QPushButton::clicked, this, &SurveyLoginWindow::login);
     connect(m_ui->CMDQX, &QPushButton::clicked, this, &QDialog::reject);

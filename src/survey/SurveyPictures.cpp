@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtMath>
@@ -48,6 +49,15 @@ QPixmap LoadCoverPicture(const QString &baseName, const QSize &size)
 QString SurveySystemTitle()
 {
     return QStringLiteral("Korvath重点档案抢救清查系统");
+}
+
+void ShowPictureOrTitle(QLabel *label, const QString &baseName, const QSize &size)
+{
+    const QPixmap picture = LoadPicture(baseName, size);
+    if (!picture.isNull())
+        label->setPixmap(picture);
+    else
+        label->setText(SurveySystemTitle());
 }
 
 } // namespace kv

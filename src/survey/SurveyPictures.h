@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QLabel;
+
 namespace kv {
 
 // `baseName` without extension ("splash", "bg", "btn_xmtb"): pic/<baseName>.svg, else .png, else .jpg.
@@ -15,5 +17,7 @@ QPixmap LoadPicture(const QString &baseName, const QSize &size = QSize());
 QPixmap LoadCoverPicture(const QString &baseName, const QSize &size);
 // The title of the survey system shown in captions and pictures.
 QString SurveySystemTitle();
+// Shows the picture in `label` at `size`, or the system title when the installation has no such picture.
+void ShowPictureOrTitle(QLabel *label, const QString &baseName, const QSize &size);
 
 } // namespace kv

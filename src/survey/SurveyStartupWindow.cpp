@@ -2,7 +2,6 @@
 
 #include "core/Database.h"
 #include "core/Interaction.h"
-#include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "survey/SurveyLoginWindow.h"
@@ -24,11 +23,7 @@ SurveyStartupWindow::SurveyStartupWindow(QWidget *parent)
     m_ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     SetFormIcon(this);
-    const QPixmap splash = LoadPicture(QStringLiteral("splash"), QSize(600, 340));
-    if (!splash.isNull())
-        m_ui->Image1->setPixmap(splash);
-    else
-        m_ui->Image1->setText(SurveySystemTitle());
+    ShowPictureOrTitle(m_ui->Image1, QStringLiteral("splash"), QSize(600, 340));
 
     // Load: remember the installation folder and make the database files writable.
     PrepareInstallation();
@@ -41,23 +36,18 @@ SurveyStartupWindow::~SurveyStartupWindow() = default;
 
 bool SurveyStartupWindow::prepare()
 {
-    // The survey start-up does not compact the main file; its views carry the unit's division.
-    const StartupResult result = RunStartupSequence({AllDataShape::WithDivision, false});
+    // The survey start-up does not compact the main file; its views carry the unit's division and cover every
+    // report year up to the latest one listed, whatever year is current.
+    StartupOptions options;
+    options.viewShape = AllDataShape::WithDivision;
+    options.compact = false;
+    options.viewsUpToLatestYear = true;
+    const StartupResult result = RunStartupSequence(options);
     if (!result.ok) {
         ShowMessage(result.failureMessage, 0);
         return false;
     }
     datePendingItems();
-    Recordset years;
-    if (!OpenRecordset(years, QStringLiteral("select dqnd from tblnd order by dqnd desc"))) {
-        ShowMessage(QStringLiteral("初始化数据出错"), 0);
-        return false;
-    }
-    const int latest = years.isEmpty() ? 0 : years.text(QStringLiteral("dqnd")).toInt();
-    if (!rebuildViewsUpTo(latest)) {
-        ShowMessage(QStringLiteral("初始化数据出错,无法建立视图"), 0);
-        return false;
-    }
     return true;
 }
 
@@ -70,21 +60,6 @@ bool SurveyStartupWindow::datePendingItems()
     if (pending.isEmpty())
         return true;
     return ExecuteSql(QStringLiteral("update tblxm set nd = ? where nd = 0 or nd is null"), {2007}, Db::Survey);
-}
-
-// The project views cover every report year up to the latest one listed, whatever year is current.
-bool SurveyStartupWindow::rebuildViewsUpTo(int latestYear)
-{
-    if (latestYear < 2006)
-        return false; // no year listed: no project table to link
-    SessionValues &s = Session();
-    if (s.CurrentYear.toInt() == latestYear)
-        return true; // the start-up sequence built them for this year
-    const QString current = s.CurrentYear;
-    s.CurrentYear = QString::number(latestYear);
-    const bool ok = BuildViews(AllDataShape::WithDivision);
-    s.CurrentYear = current;
-    return ok;
 }
 
 bool SurveyStartupWindow::runLogin()

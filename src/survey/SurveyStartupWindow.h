@@ -30,7 +30,6 @@ public:
 
 private:
     bool datePendingItems();
-    bool rebuildViewsUpTo(int latestYear);
 
     std::unique_ptr<Ui::SurveyStartupWindow> m_ui;
     int m_splashMs = 2000;

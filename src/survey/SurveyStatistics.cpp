@@ -1,17 +1,15 @@
 #include "survey/SurveyStatistics.h"
 
+#include "component/Formula.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Helpers.h"
-#include "core/Settings.h"
 #include "reports/FieldRule.h"
 #include "reports/RecordIndex.h"
 #include "reports/ReportTemplate.h"
 #include "reports/StatisticalFill.h"
 #include "reports/TemplateRoutines.h"
 #include "reports/UnitTableFill.h"
-
-#include <QHash>
 
 namespace kv {
 
@@ -43,8 +41,8 @@ QVariant achievement(const RowContext &context, const QString &column)
 FieldSet rowKeys(const RowContext &context)
 {
     // Decimal places come with the repeating row's format, which every copied row keeps.
-    auto fromItem = [](const QString &key, const QString &column, int) { return FieldRule::number(key, column); };
-    auto fromProjects = [&context](const QString &key, const QString &column, int) {
+    auto fromItem = [](const QString &key, const QString &column) { return FieldRule::number(key, column); };
+    auto fromProjects = [&context](const QString &key, const QString &column) {
         return FieldRule::computed(key, ValueKind::Number,
                                    [&context, column](const Recordset &) { return achievement(context, column); });
     };
@@ -53,19 +51,19 @@ FieldSet rowKeys(const RowContext &context)
         FieldRule::computed(QStringLiteral("【DWMC】"), ValueKind::Text,
                             [&context](const Recordset &) { return QVariant(context.unitName); }),
         FieldRule::text(QStringLiteral("【XMMC】"), QStringLiteral("xmmc1")),
-        fromItem(QStringLiteral("【DAZLHM】"), QStringLiteral("zlsl1"), 0),
-        fromItem(QStringLiteral("【YNQJSLHM】"), QStringLiteral("ynqjsl1"), 0),
-        fromItem(QStringLiteral("【YIQJSLHM】"), QStringLiteral("yiqjsl1"), 0),
-        fromItem(QStringLiteral("【DQJSLHM】"), QStringLiteral("dqjsl1"), 0),
-        fromItem(QStringLiteral("【ZJHM】"), QStringLiteral("hejf1"), 2),
-        fromItem(QStringLiteral("【ZYSBJFHM】"), QStringLiteral("zyjf1"), 2),
-        fromItem(QStringLiteral("【SJSBJFHM】"), QStringLiteral("sjjf1"), 2),
-        fromItem(QStringLiteral("【QTJFHM】"), QStringLiteral("qtjf1"), 2),
-        fromProjects(QStringLiteral("【YIQJSLXM】"), QStringLiteral("yiqjsl1"), 0),
-        fromProjects(QStringLiteral("【ZJXM】"), QStringLiteral("hejf1"), 2),
-        fromProjects(QStringLiteral("【ZYSBJFXM】"), QStringLiteral("zyjf1"), 2),
-        fromProjects(QStringLiteral("【SJSBJFXM】"), QStringLiteral("sjjf1"), 2),
-        fromProjects(QStringLiteral("【QTJFXM】"), QStringLiteral("qtjf1"), 2),
+        fromItem(QStringLiteral("【DAZLHM】"), QStringLiteral("zlsl1")),
+        fromItem(QStringLiteral("【YNQJSLHM】"), QStringLiteral("ynqjsl1")),
+        fromItem(QStringLiteral("【YIQJSLHM】"), QStringLiteral("yiqjsl1")),
+        fromItem(QStringLiteral("【DQJSLHM】"), QStringLiteral("dqjsl1")),
+        fromItem(QStringLiteral("【ZJHM】"), QStringLiteral("hejf1")),
+        fromItem(QStringLiteral("【ZYSBJFHM】"), QStringLiteral("zyjf1")),
+        fromItem(QStringLiteral("【SJSBJFHM】"), QStringLiteral("sjjf1")),
+        fromItem(QStringLiteral("【QTJFHM】"), QStringLiteral("qtjf1")),
+        fromProjects(QStringLiteral("【YIQJSLXM】"), QStringLiteral("yiqjsl1")),
+        fromProjects(QStringLiteral("【ZJXM】"), QStringLiteral("hejf1")),
+        fromProjects(QStringLiteral("【ZYSBJFXM】"), QStringLiteral("zyjf1")),
+        fromProjects(QStringLiteral("【SJSBJFXM】"), QStringLiteral("sjjf1")),
+        fromProjects(QStringLiteral("【QTJFXM】"), QStringLiteral("qtjf1")),
     };
 }
 
@@ -113,23 +111,6 @@ ColumnRoles columnRoles(const Workbook &book, int sheet, int floatRow)
     return roles;
 }
 
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters;
-}
-
-// The palette index of colour `number` of [cellColor], read once per fill ("none" or unreadable: white).
-int colourIndex(Workbook &book, int number)
-{
-    const QString stored = ReadMainIni(QStringLiteral("cellColor"), QString::number(number));
-    bool ok = false;
-    const qint64 colorRef = stored.toLongLong(&ok);
-    return book.paletteIndex(ok ? Workbook::fromColorRef(colorRef) : qRgb(255, 255, 255), true);
-}
-
 void writeSubtotalRow(Workbook &book, int sheet, int row, const ColumnRoles &roles, int colour)
 {
     book.setCellNote(1, row, sheet, kRecordMarker);
@@ -144,7 +125,7 @@ void writeSubtotalRow(Workbook &book, int sheet, int row, const ColumnRoles &rol
 void writeSubtotalFormulas(Workbook &book, int sheet, int row, int firstItemRow, const ColumnRoles &roles)
 {
     for (int c : roles.numeric) {
-        const QString letters = columnLetters(c);
+        const QString letters = Formula::columnName(c);
         book.setFormula(c, row, sheet, QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(firstItemRow).arg(row - 1));
         book.markFormula(c, row, sheet, true);
     }
@@ -153,8 +134,8 @@ void writeSubtotalFormulas(Workbook &book, int sheet, int row, int firstItemRow,
 // The repeating row is coloured once before it is copied, so every item row carries its colours.
 void colourFloatRow(Workbook &book, int sheet, int floatRow, const ColumnRoles &roles)
 {
-    const int item = colourIndex(book, kItemColour);
-    const int achieved = colourIndex(book, kAchievementColour);
+    const int item = CellColourIndex(book, kItemColour);
+    const int achieved = CellColourIndex(book, kAchievementColour);
     for (int c = 1; c < book.columnCount(sheet); ++c)
         book.setCellBackColour(c, floatRow, sheet, roles.achievements.contains(c) ? achieved : item);
 }
@@ -168,7 +149,7 @@ void halveGrandTotals(Workbook &book, int sheet, int floatRow, int count)
         for (int c = 1; c < book.columnCount(sheet); ++c) {
             const QString formula = book.formula(c, r, sheet);
             const QString listSum =
-                QStringLiteral("SUM(%1%2:%1%3)").arg(columnLetters(c)).arg(floatRow).arg(lastListRow);
+                QStringLiteral("SUM(%1%2:%1%3)").arg(Formula::columnName(c)).arg(floatRow).arg(lastListRow);
             if (formula == listSum)
                 book.setFormula(c, r, sheet, listSum + QStringLiteral("/2"));
         }
@@ -198,12 +179,13 @@ void applyFormulas(Workbook &book, int sheet, const FilledSheet &filled)
     }
 }
 
-bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &request, int index, Recordset &items,
+// Sheet i serves division i.
+bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &request, Recordset &items,
                   const RecordIndex &itemsByUnit, Recordset &achievements, const RecordIndex &achievementIndex,
                   FilledSheet *filled, QString *error)
 {
-    const QString &code = request.divisionCodes.at(index);
-    const QString &name = request.divisionNames.at(index);
+    const QString &code = request.divisionCodes.at(sheet);
+    const QString &name = request.divisionNames.at(sheet);
     book.setCurrentSheet(sheet);
     book.setSheetLabel(sheet, name);
     Recordset units;
@@ -225,14 +207,12 @@ bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &requ
     for (const UnitBlock &block : blocks)
         count += int(block.items.size()) + 1;
     if (count == 0) {
-        for (int c = 1; c < book.columnCount(sheet); ++c)
-            if (book.cellText(c, floatRow, sheet).contains(PlaceholderMark))
-                book.setCellText(c, floatRow, sheet, QString());
+        ClearFloatRow(book, sheet, floatRow);
     } else {
         colourFloatRow(book, sheet, floatRow, roles);
         ExpandFloatRow(book, sheet, floatRow, count);
     }
-    const int subtotalColour = colourIndex(book, kSubtotalColour);
+    const int subtotalColour = CellColourIndex(book, kSubtotalColour);
 
     RowContext context;
     context.achievements = &achievements;
@@ -242,9 +222,7 @@ bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &requ
         context.unitName = block.name;
         const int firstItemRow = row;
         for (int bookmark : block.items) {
-            items.moveTo(bookmark); // unfiltered: a record's position is its bookmark
-            if (items.bookmark() != bookmark)
-                items.setBookmark(bookmark);
+            items.setBookmark(bookmark);
             achievementIndex.find(achievements, {block.code, items.text(QStringLiteral("xmls1"))});
             WriteFloatRow(book, sheet, row, items, keys);
             ++row;
@@ -330,24 +308,17 @@ bool FillSurveyStatistics(Workbook &workbook, const SurveyStatisticsRequest &req
     const RecordIndex itemsByUnit(items, {QStringLiteral("dwbm1")});
     const RecordIndex achievementIndex(achievements, {QStringLiteral("dwbm"), QStringLiteral("toqcid")});
 
-    if (divisions > 1) {
-        workbook.insertSheets(1, divisions - 1);
-        for (int i = 1; i < divisions; ++i) {
-            workbook.copySheet(i, 0);
-            ReportTemplate::prepareSheet(workbook, i);
-        }
-    }
-    workbook.setShowSheetTabs(divisions > 1);
-    const int last = divisions == 1 ? 1 : divisions - 1;
+    const int sheets = PrepareDivisionSheets(workbook, divisions);
+    const int last = sheets == 1 ? 1 : sheets - 1;
     request.progress.range(0, last);
-    QList<FilledSheet> filled(divisions);
-    for (int i = 0; i < divisions; ++i) {
+    QList<FilledSheet> filled(sheets);
+    for (int i = 0; i < sheets; ++i) {
         request.progress.value(i);
-        if (!fillDivision(workbook, i, request, i, items, itemsByUnit, achievements, achievementIndex, &filled[i],
+        if (!fillDivision(workbook, i, request, items, itemsByUnit, achievements, achievementIndex, &filled[i],
                           &message))
             return false;
     }
-    for (int i = 0; i < divisions; ++i)
+    for (int i = 0; i < sheets; ++i)
         applyFormulas(workbook, i, filled.at(i));
     workbook.recalculate();
     request.progress.value(last);

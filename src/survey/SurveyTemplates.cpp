@@ -1,5 +1,6 @@
 #include "survey/SurveyTemplates.h"
 
+#include "component/Formula.h"
 #include "component/Workbook.h"
 
 #include <QDir>
@@ -27,6 +28,19 @@ void put(Sheet &sheet, int column, int row, const QString &text, int lastColumn 
         sheet.merge({column, row, qMax(column, lastColumn), qMax(row, lastRow)});
 }
 
+// The only sheet of a fresh workbook: its label, `rows` rows and the widths of columns 1, 2, ...
+Sheet &startSheet(Workbook &book, const QString &label, const QList<int> &widths, int rows)
+{
+    book.reset();
+    Sheet &s = book.sheet(0);
+    s.setLabel(label);
+    s.setColumnCount(int(widths.size()) + 1);
+    s.setRowCount(rows);
+    for (int c = 1; c <= widths.size(); ++c)
+        s.setColumnWidth(c, widths.at(c - 1));
+    return s;
+}
+
 auto heading = [](CellFormat &f) {
     f.bold = true;
     f.fontSize = 9;
@@ -39,17 +53,10 @@ auto heading = [](CellFormat &f) {
 
 void BuildStatisticsTemplate(Workbook &book)
 {
-    book.reset();
-    Sheet &s = book.sheet(0);
-    s.setLabel(QStringLiteral("数量统计表"));
-    constexpr int columns = 16;
-    s.setColumnCount(columns + 1);
-    s.setRowCount(7);
-
     // Widths that fit an A4 landscape page: code, unit, item, then thirteen figures.
-    const int widths[columns] = {60, 112, 138, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53};
-    for (int c = 1; c <= columns; ++c)
-        s.setColumnWidth(c, widths[c - 1]);
+    constexpr int columns = 16;
+    Sheet &s = startSheet(book, QStringLiteral("数量统计表"),
+                          {60, 112, 138, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53, 53}, 7);
     s.setRowHeight(1, 42);
     s.setRowHeight(2, 24);
     s.setRowHeight(3, 26);
@@ -122,8 +129,7 @@ void BuildStatisticsTemplate(Workbook &book)
     // The total of the whole division.
     put(s, 1, 6, QStringLiteral("合计"), 3);
     for (int c = 4; c <= columns; ++c) {
-        const QString letter = QString(QChar(u'A' + c - 1));
-        put(s, c, 6, QStringLiteral("【FSUM(") + letter + QStringLiteral("5)】"));
+        put(s, c, 6, QStringLiteral("【FSUM(") + Formula::columnName(c) + QStringLiteral("5)】"));
     }
     styleRange(s, {1, 6, columns, 6}, [](CellFormat &f) { f.bold = true; });
     styleRange(s, {1, 6, 3, 6}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
@@ -134,15 +140,8 @@ void BuildStatisticsTemplate(Workbook &book)
 
 void BuildExcelExchangeTemplate(Workbook &book)
 {
-    book.reset();
-    Sheet &s = book.sheet(0);
-    s.setLabel(QStringLiteral("清查项目"));
     constexpr int columns = 9;
-    s.setColumnCount(columns + 1);
-    s.setRowCount(3);
-    const int widths[columns] = {72, 240, 84, 84, 84, 84, 96, 96, 96};
-    for (int c = 1; c <= columns; ++c)
-        s.setColumnWidth(c, widths[c - 1]);
+    Sheet &s = startSheet(book, QStringLiteral("清查项目"), {72, 240, 84, 84, 84, 84, 96, 96, 96}, 3);
     s.setRowHeight(1, 26);
     s.setRowHeight(2, 26);
     put(s, 1, 1, QStringLiteral("项目编码"), 1, 2);
@@ -162,18 +161,18 @@ void BuildExcelExchangeTemplate(Workbook &book)
 bool WriteSurveyTemplates(const QString &folder, QString *error)
 {
     QDir().mkpath(folder);
+    const std::pair<QString, void (*)(Workbook &)> templates[] = {
+        {QStringLiteral("Korvath数量统计表.cll"), BuildStatisticsTemplate},
+        {QStringLiteral("Korvath数量统计表E.cll"), BuildExcelExchangeTemplate},
+    };
     Workbook book;
-    BuildStatisticsTemplate(book);
-    if (!book.save(folder + QStringLiteral("/Korvath数量统计表.cll"))) {
-        if (error)
-            *error = book.errorString();
-        return false;
-    }
-    BuildExcelExchangeTemplate(book);
-    if (!book.save(folder + QStringLiteral("/Korvath数量统计表E.cll"))) {
-        if (error)
-            *error = book.errorString();
-        return false;
+    for (const auto &[name, build] : templates) {
+        build(book);
+        if (!book.save(folder + QLatin1Char('/') + name)) {
+            if (error)
+                *error = book.errorString();
+            return false;
+        }
     }
     return true;
 }

@@ -29,6 +29,13 @@ void setTexts(Workbook &wb, int row, const QStringList &texts, int firstColumn =
             wb.setCellText(firstColumn + i, row, 0, texts.at(i));
 }
 
+// The project number "unit-kind-serial" of the current record.
+QVariant projectNumber(const Recordset &r)
+{
+    return r.text(QStringLiteral("dwbm")) + u'-' + r.text(QStringLiteral("qjbh")) + u'-' +
+           r.text(QStringLiteral("xmls"));
+}
+
 } // namespace
 
 bool SaveCoverTemplate()
@@ -52,21 +59,19 @@ bool SaveOpinionTemplate()
     Workbook wb;
     wb.setColumnCount(7, 0);
     wb.setRowCount(9, 0);
-    Sheet &s = wb.sheet(0);
-    wb.setCellText(1, 1, 0, QStringLiteral("同级档案部门意见"));
-    wb.mergeCells(1, 2, 6, 2, 0);
-    s.setRowHeight(2, 60);
-    wb.setCellText(1, 2, 0, QStringLiteral("【TBLTJDASHYJ!TJDAYJ】"));
-    setTexts(wb, 3,
-             {QStringLiteral("负责人："), QStringLiteral("【TBLTJDASHYJ!FZR】"), QString(),
-              QStringLiteral("【TBLTJDASHYJ!TJDASJ】")});
-    wb.setCellText(1, 5, 0, QStringLiteral("同级财政部门意见"));
-    wb.mergeCells(1, 6, 6, 6, 0);
-    s.setRowHeight(6, 60);
-    wb.setCellText(1, 6, 0, QStringLiteral("【TBLTJCZSHYJ!TJCZYJ】"));
-    setTexts(wb, 7,
-             {QStringLiteral("负责人："), QStringLiteral("【TBLTJCZSHYJ!FZR】"), QString(),
-              QStringLiteral("【TBLTJCZSHYJ!TJCZSJ】")});
+    // A block: heading, the opinion in a tall merged row, then who and when.
+    auto block = [&wb](int row, const QString &heading, const QString &opinion, const QString &person,
+                       const QString &date) {
+        wb.setCellText(1, row, 0, heading);
+        wb.mergeCells(1, row + 1, 6, row + 1, 0);
+        wb.sheet(0).setRowHeight(row + 1, 60);
+        wb.setCellText(1, row + 1, 0, opinion);
+        setTexts(wb, row + 2, {QStringLiteral("负责人："), person, QString(), date});
+    };
+    block(1, QStringLiteral("同级档案部门意见"), QStringLiteral("【TBLTJDASHYJ!TJDAYJ】"),
+          QStringLiteral("【TBLTJDASHYJ!FZR】"), QStringLiteral("【TBLTJDASHYJ!TJDASJ】"));
+    block(5, QStringLiteral("同级财政部门意见"), QStringLiteral("【TBLTJCZSHYJ!TJCZYJ】"),
+          QStringLiteral("【TBLTJCZSHYJ!FZR】"), QStringLiteral("【TBLTJCZSHYJ!TJCZSJ】"));
     wb.drawGridLines(1, 1, 6, 7, 1, 2, -1, 0);
     return saveToStore(wb, OpinionTemplate);
 }
@@ -174,12 +179,7 @@ DetailListReport RescueDetailReport(const QString &unit, const QString &year)
                   {unit});
     auto index = std::make_shared<RecordIndex>(*texts, QStringList{QStringLiteral("bm")});
     report.rowFields = FieldSet{
-        FieldRule::computed(QStringLiteral("【TBLXM!BH】"), ValueKind::Text,
-                            [](const Recordset &r) {
-                                return QVariant(r.text(QStringLiteral("dwbm")) + u'-' + r.text(QStringLiteral("qjbh")) +
-                                                u'-' + r.text(QStringLiteral("xmls")));
-                            })
-            .kept(),
+        FieldRule::computed(QStringLiteral("【TBLXM!BH】"), ValueKind::Text, projectNumber).kept(),
         FieldRule::text(QStringLiteral("【TBLXM!GZNR】"), QStringLiteral("qjgznrjj")).trimmed().kept().fitted(),
         FieldRule::text(QStringLiteral("【TBLXM!XMMC】"), QStringLiteral("xmmc")),
         FieldRule::text(QStringLiteral("【TBLXM!QJFS】"), QStringLiteral("qjfs")).fitted(),
@@ -247,11 +247,7 @@ StatisticalReport ProjectStatistics(const QString &year, const QStringList &code
                            {code.left(prefixLength), code}};
     };
     report.rowKeys = FieldSet{
-        FieldRule::computed(QStringLiteral("【XMLS】"), ValueKind::Text,
-                            [](const Recordset &r) {
-                                return QVariant(r.text(QStringLiteral("dwbm")) + u'-' + r.text(QStringLiteral("qjbh")) +
-                                                u'-' + r.text(QStringLiteral("xmls")));
-                            }),
+        FieldRule::computed(QStringLiteral("【XMLS】"), ValueKind::Text, projectNumber),
         FieldRule::text(QStringLiteral("【DWMC】"), QStringLiteral("dwmc")),
         FieldRule::text(QStringLiteral("【XMMC】"), QStringLiteral("xmmc")),
         FieldRule::computed(QStringLiteral("【QJBH】"), ValueKind::Text,
