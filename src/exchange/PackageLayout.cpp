@@ -85,10 +85,7 @@ bool PackageLayout::typeFits(const QString &code, const QString &declaredType)
 {
     if (!isKnownTypeCode(code))
         return false;
-    const QString receiving = typeCode(declaredType);
-    if (receiving == QLatin1String("3") || receiving == QLatin1String("131"))
-        return numericCodes().contains(code);
-    return true;
+    return !isNumericTypeCode(typeCode(declaredType)) || numericCodes().contains(code);
 }
 
 } // namespace kv

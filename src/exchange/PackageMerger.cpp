@@ -4,11 +4,13 @@
 #include "core/Helpers.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/TableSchema.h"
+#include "exchange/UnitScope.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <array>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -28,6 +30,14 @@ bool isDataRow(const Sheet &sheet, int row)
 {
     const QString first = sheet.text(1, row).trimmed();
     return !first.isEmpty() && !isNullText(first);
+}
+
+int countDataRows(const Sheet &sheet)
+{
+    int count = 0;
+    for (int r = 1; r < sheet.rowCount(); ++r)
+        count += isDataRow(sheet, r) ? 1 : 0;
+    return count;
 }
 
 bool rowHasAnyText(const Sheet &sheet, int row)
@@ -308,16 +318,15 @@ bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> 
             if (children.contains(parent))
                 m_scope.insert(unit);
     } else {
-        Recordset rs;
-        if (!OpenRecordset(rs,
-                           QStringLiteral("select dwbm from tbldw where sjdwbm = ? union select dwbm from tbldw "
-                                          "where sjdwbm in (select dwbm from tbldw where sjdwbm = ?)"),
-                           {m_unit, m_unit}, Db::Survey)) {
-            *error = QStringLiteral("数据库执行错误");
-            return false;
+        for (const UnitCondition &c : UnitScope::conditions(m_unit)) {
+            Recordset rs;
+            if (!OpenRecordset(rs, QStringLiteral("select dwbm from tbldw where ") + c.sql, c.values, Db::Survey)) {
+                *error = QStringLiteral("数据库执行错误");
+                return false;
+            }
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                m_scope.insert(rs.text(QStringLiteral("dwbm")));
         }
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            m_scope.insert(rs.text(QStringLiteral("dwbm")));
     }
     for (const SheetPlan &plan : plans) {
         if (!plan.hasRows)
@@ -337,16 +346,21 @@ bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> 
     return true;
 }
 
-bool PackageMerger::validate(const Workbook &workbook, const QString &year, QString *error)
+bool PackageMerger::prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error)
 {
-    QList<SheetPlan> plans;
     m_unit = workbook.sheetCount() > 0 ? packageText(workbook.sheet(0).annotation(0, 0)) : QString();
+    m_xPackage = IsXUnit(m_unit);
     if (m_unit.isEmpty()) {
         *error = QStringLiteral("上报文件格式不正确：没有单位编码");
         return false;
     }
-    m_xPackage = IsXUnit(m_unit);
-    return planSheets(workbook, year, &plans, error) && checkScope(workbook, plans, error);
+    return planSheets(workbook, year, plans, error) && checkScope(workbook, *plans, error);
+}
+
+bool PackageMerger::validate(const Workbook &workbook, const QString &year, QString *error)
+{
+    QList<SheetPlan> plans;
+    return prepare(workbook, year, &plans, error);
 }
 
 bool PackageMerger::transactionLost() const
@@ -361,7 +375,6 @@ PackageMerger::Verdict PackageMerger::failure(QString *error)
     sqlite3 *handle = sqliteHandle(db());
     const int liveCode = handle ? sqlite3_extended_errcode(handle) : 0;
     if (transactionLost() || isFatalCode(liveCode)) {
-        m_stopped = true;
         *error = QStringLiteral("数据库执行错误：") + QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "");
         return Verdict::Stop;
     }
@@ -371,7 +384,6 @@ PackageMerger::Verdict PackageMerger::failure(QString *error)
         m_continue = true;
         return Verdict::Continue;
     }
-    m_stopped = true;
     error->clear();
     return Verdict::Stop;
 }
@@ -379,21 +391,15 @@ PackageMerger::Verdict PackageMerger::failure(QString *error)
 bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop)
 {
     QList<std::pair<QString, QVariantList>> statements;
-    const QString &t = plan.table;
-    const QString below = QStringLiteral("(select dwbm from tbldw where sjdwbm = ?)");
-    const QString twoBelow =
-        QStringLiteral("(select dwbm from tbldw where sjdwbm in (select dwbm from tbldw where sjdwbm = ?))");
-    if (plan.kind == SheetPlan::Units) {
-        if (m_xPackage)
-            statements = {{QStringLiteral("delete from tbldw where sjdwbm in ") + below, {m_unit}},
-                          {QStringLiteral("delete from tbldw where sjdwbm = ? or dwbm = ?"), {m_unit, m_unit}}};
-        else
-            statements = {{QStringLiteral("delete from tbldw where dwbm = ?"), {m_unit}}};
-    } else if (m_xPackage) {
-        statements = {{QStringLiteral("delete from ") + t + QStringLiteral(" where dwbm in ") + below, {m_unit}},
-                      {QStringLiteral("delete from ") + t + QStringLiteral(" where dwbm in ") + twoBelow, {m_unit}}};
+    if (plan.kind == SheetPlan::Units && m_xPackage) {
+        // The units two levels below go first: their parents are looked up in the rows deleted next.
+        statements = {
+            {QStringLiteral("delete from tbldw where sjdwbm in (select dwbm from tbldw where sjdwbm = ?)"), {m_unit}},
+            {QStringLiteral("delete from tbldw where sjdwbm = ? or dwbm = ?"), {m_unit, m_unit}}};
     } else {
-        statements = {{QStringLiteral("delete from ") + t + QStringLiteral(" where dwbm = ?"), {m_unit}}};
+        for (const UnitCondition &c : UnitScope::conditions(m_unit))
+            statements.append(
+                {QStringLiteral("delete from ") + plan.table + QStringLiteral(" where ") + c.sql, c.values});
     }
     int deleted = 0;
     for (const auto &[sql, values] : statements) {
@@ -476,8 +482,7 @@ bool PackageMerger::insertRows(const Workbook &workbook, const SheetPlan &plan, 
     if (!insert.isValid()) {
         if (failure(error) == Verdict::Stop)
             return false;
-        for (int r = 1; r < sheet.rowCount(); ++r)
-            result->skipped += isDataRow(sheet, r) ? 1 : 0;
+        result->skipped += countDataRows(sheet);
         return true;
     }
     // Columns the sheet does not fill keep their bound value from row to row.
@@ -524,16 +529,18 @@ bool PackageMerger::updateLinks(const Workbook &workbook, const SheetPlan &plan,
     if (!prepared) {
         if (failure(error) == Verdict::Stop)
             return false;
-        for (int r = 1; r < sheet.rowCount(); ++r)
-            result->skipped += isDataRow(sheet, r) ? 1 : 0;
+        result->skipped += countDataRows(sheet);
         return true;
     }
+    const std::array<int, 4> columns = {31, 1, 2, 3}; // toqcid, then the project's key
+    std::array<ValueKind, 4> kinds;
+    for (size_t k = 0; k < columns.size(); ++k)
+        kinds[k] = valueKind(plan.typeCodes.at(columns[k]));
     for (int r = 1; r < sheet.rowCount(); ++r) {
         if (!isDataRow(sheet, r))
             continue;
-        int k = 0;
-        for (int j : {31, 1, 2, 3})
-            q.bindValue(k++, cellValue(sheet.text(j, r), plan.typeCodes.at(j)));
+        for (size_t k = 0; k < columns.size(); ++k)
+            q.bindValue(int(k), boundValue(sheet.text(columns[k], r), kinds[k]));
         if (!q.exec()) {
             if (failure(error) == Verdict::Stop)
                 return false;
@@ -552,23 +559,16 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
     result->merged = false;
     QList<SheetPlan> plans;
     QString error;
-    m_unit = workbook.sheetCount() > 0 ? packageText(workbook.sheet(0).annotation(0, 0)) : QString();
-    m_xPackage = IsXUnit(m_unit);
-    if (m_unit.isEmpty())
-        error = QStringLiteral("上报文件格式不正确：没有单位编码");
-    else if (planSheets(workbook, year, &plans, &error))
-        checkScope(workbook, plans, &error);
+    const bool valid = prepare(workbook, year, &plans, &error);
     result->unitCode = m_unit;
-    if (!error.isEmpty()) {
+    if (!valid) {
         result->error = error;
-        m_stopped = true;
         return false;
     }
 
     Transaction tx(db());
     if (!tx.isActive()) {
         result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
-        m_stopped = true;
         return false;
     }
     for (const SheetPlan &plan : plans) {
@@ -588,9 +588,7 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
                 ok = false;
             } else {
                 // The delete failed and the user let errors pass: the sheet's rows are left out.
-                const Sheet &sheet = workbook.sheet(plan.sheet);
-                for (int r = 1; plan.hasRows && r < sheet.rowCount(); ++r)
-                    table.skipped += isDataRow(sheet, r) ? 1 : 0;
+                table.skipped += plan.hasRows ? countDataRows(workbook.sheet(plan.sheet)) : 0;
             }
         }
         result->tables.append(table);
@@ -600,7 +598,6 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
         }
     }
     if (transactionLost() || !tx.commit()) {
-        m_stopped = true;
         result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
         return false;
     }

@@ -58,10 +58,6 @@ public:
     // Validates, then merges in one transaction. False when the file was refused or rolled back.
     bool merge(const Workbook &workbook, const QString &year, FileMergeResult *result, const Progress &progress = {});
 
-    // True once a run has stopped (the question answered No, or a failure that lost the transaction).
-    bool stopped() const { return m_stopped; }
-    bool continueAfterErrors() const { return m_continue; }
-
     // A cell's text as the value bound for a column of `typeCode`: "<Null>" (any case) is NULL; numeric codes
     // give the number, or 0 for a text that is not one; other codes give the text with "'" replaced by "＇".
     static QVariant cellValue(const QString &text, const QString &typeCode);
@@ -76,6 +72,8 @@ private:
     };
 
     Db db() const { return m_kind == PackageKind::Upward ? Db::Main : Db::Survey; }
+    // Reads the package's unit, plans its sheets and checks its scope.
+    bool prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
     bool planSheets(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
     bool checkScope(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
     Verdict failure(QString *error);
@@ -86,9 +84,8 @@ private:
 
     PackageKind m_kind;
     Ask m_ask;
-    bool m_continue = false;
-    bool m_stopped = false;
-    QString m_unit; // the package's unit code, as stored
+    bool m_continue = false; // the error question was answered Yes
+    QString m_unit;          // the package's unit code, as stored
     bool m_xPackage = false;
     QSet<QString> m_scope; // units whose rows the package replaces
 };

@@ -5,6 +5,7 @@
 #include "exchange/PackageArchive.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/TableSchema.h"
+#include "exchange/UnitScope.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -26,28 +27,24 @@ QString valueText(const QVariant &value)
 
 const QString kSbFlagCondition = QStringLiteral(" and (SFZC<>'0' or SFZC is null)");
 
-} // namespace
-
-QList<SheetQuery> PackageWriter::unitQueries(const QString &table, const QString &unitCode, const QString &orderKey,
-                                             const QString &extraCondition)
+// The queries of a table for a unit: the rows of each unit set of its scope in turn, an X unit's ordered by
+// `orderKey`. `extraCondition` is appended to each where clause.
+QList<SheetQuery> unitQueries(const QString &table, const QString &unitCode, const QString &orderKey,
+                              const QString &extraCondition = {})
 {
-    if (!IsXUnit(unitCode))
-        return {{QStringLiteral("select * from ") + table + QStringLiteral(" where dwbm = ?") + extraCondition,
-                 {unitCode}}};
-    const QString order = QStringLiteral(" order by ") + (orderKey.isEmpty() ? QStringLiteral("DWBM") : orderKey);
-    return {
-        {QStringLiteral("select * from ") + table +
-             QStringLiteral(" where dwbm in (select dwbm from tbldw where sjdwbm = ?)") + extraCondition + order,
-         {unitCode}},
-        {QStringLiteral("select * from ") + table +
-             QStringLiteral(" where dwbm in (select dwbm from tbldw where sjdwbm in "
-                            "(select dwbm from tbldw where sjdwbm = ?))") +
-             extraCondition + order,
-         {unitCode}},
-    };
+    const QString order = IsXUnit(unitCode)
+                              ? QStringLiteral(" order by ") + (orderKey.isEmpty() ? QStringLiteral("DWBM") : orderKey)
+                              : QString();
+    QList<SheetQuery> queries;
+    for (const UnitCondition &c : UnitScope::conditions(unitCode))
+        queries.append(
+            {QStringLiteral("select * from ") + table + QStringLiteral(" where ") + c.sql + extraCondition + order,
+             c.values});
+    return queries;
 }
 
-QList<SheetQuery> PackageWriter::unitRowQueries(const QString &unitCode)
+// The unit sheet: the unit's own row, or an X office itself with the units one and two levels below.
+QList<SheetQuery> unitRowQueries(const QString &unitCode)
 {
     if (!IsXUnit(unitCode))
         return {{QStringLiteral("select * from tbldw where dwbm = ?"), {unitCode}}};
@@ -56,6 +53,8 @@ QList<SheetQuery> PackageWriter::unitRowQueries(const QString &unitCode)
         {QStringLiteral("select * from tbldw where sjdwbm in (select dwbm from tbldw where sjdwbm = ?)"), {unitCode}},
     };
 }
+
+} // namespace
 
 bool PackageWriter::fillTableSheet(int sheetIndex, const QString &label, const QString &table,
                                    const QList<SheetQuery> &queries, const QString &unitCode, Db db)
@@ -103,7 +102,6 @@ bool PackageWriter::fillTableSheet(int sheetIndex, const QString &label, const Q
             return false;
         }
     }
-    m_rows += written;
     sheet.setAnnotation(0, 0, unitCode);
     m_workbook.setSheetLabel(sheetIndex, label);
     return true;

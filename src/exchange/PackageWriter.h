@@ -34,23 +34,15 @@ public:
     // Saves the workbook as `member` inside the archive `archivePath` (atomically).
     bool save(const QString &archivePath, const QString &member);
 
+    QString errorString() const { return m_error; }
+
+private:
     // Fills one table sheet from `queries` run in turn on `db`, rows numbered on across the queries.
     bool fillTableSheet(int sheet, const QString &label, const QString &table, const QList<SheetQuery> &queries,
                         const QString &unitCode, Db db);
 
-    // The queries of a table for a unit: its own rows, or for an X unit the rows of the units one and then two
-    // levels below, ordered by `orderKey`. `extraCondition` is appended to each where clause.
-    static QList<SheetQuery> unitQueries(const QString &table, const QString &unitCode, const QString &orderKey,
-                                         const QString &extraCondition = {});
-    static QList<SheetQuery> unitRowQueries(const QString &unitCode);
-
-    QString errorString() const { return m_error; }
-    qint64 rowsWritten() const { return m_rows; }
-
-private:
     Workbook &m_workbook;
     QString m_error;
-    qint64 m_rows = 0;
 };
 
 } // namespace kv

@@ -2,23 +2,9 @@
 
 #include "core/Database.h"
 #include "core/Helpers.h"
+#include "exchange/UnitScope.h"
 
 namespace kv {
-
-namespace {
-
-// Units whose projects a unit reports: itself, or for an X unit the units one and then two levels below.
-QList<std::pair<QString, QVariantList>> unitSets(const QString &unitCode)
-{
-    if (!IsXUnit(unitCode))
-        return {{QStringLiteral("dwbm = ?"), {unitCode}}};
-    return {
-        {QStringLiteral("dwbm in (select dwbm from tbldw where sjdwbm = ?)"), {unitCode}},
-        {QStringLiteral("dwbm in (select dwbm from tbldw where sjdwbm in (select dwbm from tbldw where sjdwbm = ?))"),
-         {unitCode}}};
-}
-
-} // namespace
 
 QStringList UploadChecks::surveyLinkYears(const QString &year)
 {
@@ -39,7 +25,7 @@ bool UploadChecks::surveyLinksComplete(const QString &unitCode, const QString &y
     const QString table = YearTable(QStringLiteral("TBLxm"), year);
     if (table.isEmpty())
         return true;
-    for (const auto &[set, values] : unitSets(unitCode)) {
+    for (const auto &[set, values] : UnitScope::conditions(unitCode)) {
         Recordset rs;
         if (!OpenRecordset(rs,
                            QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where ") + set +

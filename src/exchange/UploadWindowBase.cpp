@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryFile>
 
@@ -40,11 +39,6 @@ UploadWindowBase::UploadWindowBase(const QString &objectName, const QString &cap
 UploadWindowBase::~UploadWindowBase()
 {
     m_ui->CellMain->setWorkbook(nullptr);
-}
-
-QLabel *UploadWindowBase::hintLabel() const
-{
-    return m_ui->Label2;
 }
 
 QString UploadWindowBase::filePath() const
@@ -124,7 +118,6 @@ bool UploadWindowBase::checkPath()
         }
         // The file keeps its place until the new package replaces it in one step.
         if (!(QFile::permissions(path) & QFileDevice::WriteOwner) || info.isDir()) {
-            QApplication::restoreOverrideCursor();
             ShowMessage(QStringLiteral("只读文件不能覆盖"), 0);
             return false;
         }

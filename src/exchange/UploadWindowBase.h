@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class QLabel;
-
 namespace kv {
 
 namespace Ui {
@@ -42,7 +40,6 @@ protected:
     void setStatus(const QString &text);
     void setProgress(int value);
     Workbook &workbook() { return *m_workbook; }
-    QLabel *hintLabel() const;
 
 private:
     void browse();

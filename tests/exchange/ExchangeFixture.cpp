@@ -120,6 +120,31 @@ bool InsertSurveyItem(const QString &unit, int serial, const QString &tag, const
                 true);
 }
 
+namespace {
+
+// The current row of `q` as one text: NULL as "∅", doubles with every digit.
+QString RowText(const QSqlQuery &q)
+{
+    QStringList cells;
+    for (int i = 0; i < q.record().count(); ++i) {
+        const QVariant v = q.value(i);
+        cells << (v.isNull()                        ? QStringLiteral("∅")
+                  : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                    : v.toString());
+    }
+    return cells.join(QLatin1Char('|'));
+}
+
+bool SavePackage(PackageWriter &writer, bool built, const QString &path, const QString &member)
+{
+    if (built && writer.save(path, member))
+        return true;
+    qWarning() << "package not written:" << writer.errorString();
+    return false;
+}
+
+} // namespace
+
 QStringList Rows(const QString &table, const QStringList &units, bool survey)
 {
     QStringList out;
@@ -135,16 +160,8 @@ QStringList Rows(const QString &table, const QStringList &units, bool survey)
     for (const QString &u : units)
         q.addBindValue(u);
     q.exec();
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i) {
-            const QVariant v = q.value(i);
-            cells << (v.isNull()                        ? QStringLiteral("∅")
-                      : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                        : v.toString());
-        }
-        out << cells.join(QLatin1Char('|'));
-    }
+    while (q.next())
+        out << RowText(q);
     out.sort();
     return out;
 }
@@ -157,12 +174,8 @@ QString Digest(const QStringList &tables, bool survey)
         if (!q.exec(QStringLiteral("select * from ") + t))
             hash.addData(QByteArray("missing ") + t.toUtf8());
         QStringList rows;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << (q.value(i).isNull() ? QStringLiteral("∅") : q.value(i).toString());
-            rows << cells.join(QLatin1Char('|'));
-        }
+        while (q.next())
+            rows << RowText(q);
         rows.sort();
         hash.addData(t.toUtf8());
         hash.addData(rows.join(QLatin1Char('\n')).toUtf8());
@@ -178,24 +191,26 @@ QStringList YearTables(const QString &year)
     return out;
 }
 
+QMap<QString, QStringList> Snapshot(const QStringList &units, const QString &year)
+{
+    QMap<QString, QStringList> out;
+    for (const QString &t : YearTables(year))
+        out[t] = Rows(t, units);
+    return out;
+}
+
 bool WriteUpwardPackage(const QString &unit, const QString &year, const QString &path, bool sbFlag)
 {
     Workbook book;
     PackageWriter writer(book);
-    if (writer.buildUpward(unit, year, sbFlag) && writer.save(path, PackageLayout::upwardMember()))
-        return true;
-    qWarning() << "package not written:" << writer.errorString();
-    return false;
+    return SavePackage(writer, writer.buildUpward(unit, year, sbFlag), path, PackageLayout::upwardMember());
 }
 
 bool WriteSurveyPackage(const QString &unit, const QString &path)
 {
     Workbook book;
     PackageWriter writer(book);
-    if (writer.buildSurvey(unit) && writer.save(path, PackageLayout::surveyMember()))
-        return true;
-    qWarning() << "package not written:" << writer.errorString();
-    return false;
+    return SavePackage(writer, writer.buildSurvey(unit), path, PackageLayout::surveyMember());
 }
 
 } // namespace kv::test

@@ -2,6 +2,7 @@
 // A small hierarchy for the package tests: a province office, a city office with a county office and filling
 // units below, and a second city that no package touches; projects, notes, reasons, opinions and survey items.
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +35,8 @@ QStringList Rows(const QString &table, const QStringList &units, bool survey = f
 // A digest of every row of the given tables (to compare whole databases before and after).
 QString Digest(const QStringList &tables, bool survey = false);
 QStringList YearTables(const QString &year);
+// The rows of every table of YearTables(year) whose dwbm is one of `units`, by table.
+QMap<QString, QStringList> Snapshot(const QStringList &units, const QString &year);
 
 // Writes the upward (or survey) package of `unit` into `path` with the package writer.
 bool WriteUpwardPackage(const QString &unit, const QString &year, const QString &path, bool sbFlag = false);

@@ -48,12 +48,9 @@ void login(const QString &unit, const QString &name = QStringLiteral("测试单�
     Session().SBFlag = false;
 }
 
-QMap<QString, QStringList> Snapshot(const QStringList &units, const QString &year = Year)
+QMap<QString, QStringList> Snapshot(const QStringList &units)
 {
-    QMap<QString, QStringList> out;
-    for (const QString &t : YearTables(year))
-        out[t] = Rows(t, units);
-    return out;
+    return kv::test::Snapshot(units, Year);
 }
 
 CollectionOutcome Collect(const QStringList &paths, PackageKind kind = PackageKind::Upward, bool answer = false,

@@ -36,10 +36,7 @@ bool openHome(const QString &home)
 // Every row of the year's tables (and tbldw) that belongs to `units`.
 QMap<QString, QStringList> snapshot(const QStringList &units)
 {
-    QMap<QString, QStringList> out;
-    for (const QString &t : YearTables(Year))
-        out[t] = Rows(t, units);
-    return out;
+    return Snapshot(units, Year);
 }
 
 QStringList codes(const QString &sql, const QVariantList &values)
