@@ -6,12 +6,12 @@
 // --scale sets the scale of the large database (default 160, about 200 MB); --keep leaves the generated
 // installations in place and prints where they are.
 #include "core/Database.h"
-#include "core/DemoData.h"
 #include "core/Recordset.h"
 #include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "demo/DemoData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,15 +1,16 @@
 // korvath: the survey path starts by default; --manage starts the project management path.
-#include "core/DemoData.h"
 #include "core/Installation.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "demo/DemoData.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "session/ManagementStartupWindow.h"
-#include "session/QtInteraction.h"
 #include "survey/SurveyStartupWindow.h"
-#include "survey/SurveyWindows.h"
+#include "widgets/FormIcon.h"
+#include "widgets/QtInteraction.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,10 +51,10 @@ int showPlaceholderMain()
 // The survey main window opens the upload and collection windows of the exchange layer by name.
 void registerSurveyExchangeWindows()
 {
-    kv::RegisterSurveyWindow(QStringLiteral("frm_Tamsel上报"),
-                             [](QWidget *parent) -> QDialog * { return new kv::SurveyUploadWindow(parent); });
-    kv::RegisterSurveyWindow(QStringLiteral("frm_Tamsel收集"),
-                             [](QWidget *parent) -> QDialog * { return new kv::SurveyCollectionWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_Tamsel上报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::SurveyUploadWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_Tamsel收集"),
+                       [](QWidget *parent) -> QDialog * { return new kv::SurveyCollectionWindow(parent); });
 }
 
 } // namespace

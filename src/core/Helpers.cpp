@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QVariant>
 
@@ -171,80 +169,6 @@ bool PatternKeyAllowed(QChar ch, const QString &classes)
             return set.contains(QLatin1Char(special));
     }
     return set.contains(QLatin1Char('o'));
-}
-
-namespace {
-
-class NavigationFilter : public QObject
-{
-public:
-    NavigationFilter(QObject *parent, QString flag) : QObject(parent), m_flag(std::move(flag)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool forward = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down;
-        const bool backward = key->key() == Qt::Key_Up && m_flag != QLatin1String("N");
-        if (!forward && !backward)
-            return false;
-        // The move is a Tab (or Shift+Tab) sent to the field, which the window turns into a focus change.
-        QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
-                      forward ? Qt::NoModifier : Qt::ShiftModifier);
-        QCoreApplication::sendEvent(watched, &tab);
-        return true;
-    }
-
-private:
-    QString m_flag;
-};
-
-class CharacterFilter : public QObject
-{
-public:
-    CharacterFilter(QObject *parent, std::function<bool(QChar, const QString &)> allowed)
-        : QObject(parent), m_allowed(std::move(allowed))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || !text.at(0).isPrint())
-            return false; // navigation and editing keys pass
-        return !m_allowed(text.at(0), watched->property("text").toString());
-    }
-
-private:
-    std::function<bool(QChar, const QString &)> m_allowed;
-};
-
-} // namespace
-
-void InstallFieldNavigation(QObject *field, const QString &flag)
-{
-    if (field)
-        field->installEventFilter(new NavigationFilter(field, flag));
-}
-
-void InstallNumericFilter(QObject *field, const QString &mode)
-{
-    if (field)
-        field->installEventFilter(new CharacterFilter(
-            field, [mode](QChar ch, const QString &text) { return NumericKeyAllowed(ch, mode, text); }));
-}
-
-void InstallPatternFilter(QObject *field, const QString &classes)
-{
-    if (field)
-        field->installEventFilter(new CharacterFilter(
-            field, [classes](QChar ch, const QString &) { return PatternKeyAllowed(ch, classes); }));
 }
 
 } // namespace kv

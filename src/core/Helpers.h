@@ -1,8 +1,6 @@
 #pragma once
-// Small shared helpers: codes, identifiers, division levels, passwords and the key filters of entry fields.
+// Small shared helpers: codes, identifiers, division levels, passwords and the character rules of entry fields.
 #include <QString>
-
-class QObject;
 
 namespace kv {
 
@@ -34,16 +32,11 @@ bool VerifyPassword(const QString &storedHash, const QString &password);
 bool IsAdministratorPassword(const QString &password);
 QString DefaultUnitPasswordHash();
 
-// Key filters, installed on an entry field by one call each.
-// Enter, the keypad separator and Down move to the next field; Up to the previous one unless `flag` is "N".
-void InstallFieldNavigation(QObject *field, const QString &flag = QStringLiteral("Y"));
-// Characters 33 to 45 and "/" are always discarded; "int" also discards everything above "9" and the point;
-// "dbl" discards everything above "9" and a second point.
-void InstallNumericFilter(QObject *field, const QString &mode);
-// Class string: i digits, c Latin letters, . point, - hyphen, , comma, ' apostrophe, o other characters;
-// "a" stands for "ci-.o'" and "b" for "ci-.o". Enter, Backspace and parentheses always pass.
-void InstallPatternFilter(QObject *field, const QString &classes);
-// Whether the numeric / pattern filter lets `ch` through `currentText` (exposed for tests).
+// The character rules of the numeric and pattern key filters: whether `ch` may enter a field holding
+// `currentText`. Numeric: characters 33 to 45 and "/" never; "int" also nothing above "9" and no point; "dbl"
+// nothing above "9" and no second point. Pattern classes: i digits, c Latin letters, . point, - hyphen, ,
+// comma, ' apostrophe, o other characters; "a" stands for "ci-.o'" and "b" for "ci-.o"; Enter, Backspace and
+// parentheses always pass.
 bool NumericKeyAllowed(QChar ch, const QString &mode, const QString &currentText);
 bool PatternKeyAllowed(QChar ch, const QString &classes);
 

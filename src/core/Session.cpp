@@ -10,9 +10,7 @@ SessionValues &Session()
 
 void SetStandardColours()
 {
-    Session().StandardColours = {QColor(200, 221, 246), QColor(255, 255, 255), QColor(255, 255, 255),
-                                 QColor(212, 212, 200), QColor(227, 216, 183), QColor(255, 0, 0),
-                                 QColor(0, 0, 0)};
+    Session().StandardColours = {0xC8DDF6, 0xFFFFFF, 0xFFFFFF, 0xD4D4C8, 0xE3D8B7, 0xFF0000, 0x000000};
 }
 
 } // namespace kv

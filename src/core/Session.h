@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide session values: filled at start-up and by the logins, read by every window.
-#include <QColor>
 #include <QString>
+#include <QtGlobal>
 #include <array>
 
 namespace kv {
@@ -25,10 +25,10 @@ struct SessionValues
     QString ExpertDivisionCode;
     std::array<double, 3> AmountLimits{0.0, 0.0, 0.0};
     QString AgentEnabled;
-    bool SBFlag = false;   // [sys] SBFlag is "true": leave out projects whose SFZC is "0"
-    qint16 UnlockFlag = 0; // lets administrative windows change protected data
-    std::array<QColor, 7> StandardColours{};
-    int AgentStartX = 0; // assistant start offset from the screen centre
+    bool SBFlag = false;                      // [sys] SBFlag is "true": leave out projects whose SFZC is "0"
+    qint16 UnlockFlag = 0;                    // lets administrative windows change protected data
+    std::array<quint32, 7> StandardColours{}; // 0xRRGGBB
+    int AgentStartX = 0;                      // assistant start offset from the screen centre
     int AgentStartY = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -113,19 +112,6 @@ void SetUserSetting(const QString &key, const QVariant &value)
     QSettings s(QStringLiteral("VRQL"), QStringLiteral("korvath"));
     s.beginGroup(QStringLiteral("RIRAZE2"));
     s.setValue(key, value);
-}
-
-void SetFormIcon(QObject *window)
-{
-    if (!window)
-        return;
-    for (const char *name : {"pic/Logo.ico", "pic/logo.png", "pic/logo.svg"}) {
-        const QString path = HomePath(QString::fromLatin1(name));
-        if (QFileInfo::exists(path)) {
-            window->setProperty("windowIcon", QIcon(path));
-            return;
-        }
-    }
 }
 
 QString GetVersionText()

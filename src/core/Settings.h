@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVariant>
 
-class QObject;
-
 namespace kv {
 
 // The installation folder: the program's folder unless --home DIR names another one.
@@ -26,9 +24,6 @@ int ReadMainIniInt(const QString &section, const QString &key, int fallback);
 // Per-user settings: organisation "VRQL", group "RIRAZE2" (PATH, UNITID, USERID, XZQHBM).
 QVariant UserSetting(const QString &key, const QVariant &fallback = {});
 void SetUserSetting(const QString &key, const QVariant &value);
-
-// Loads pic/Logo.ico (or pic/logo.png) as the window icon when it exists; otherwise leaves the icon.
-void SetFormIcon(QObject *window);
 
 QString GetVersionText();
 

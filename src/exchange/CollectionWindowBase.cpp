@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "ui_CollectionWindowBase.h"
+#include "widgets/FormIcon.h"
 
 #include <QApplication>
 #include <QComboBox>

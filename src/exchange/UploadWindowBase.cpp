@@ -8,6 +8,7 @@
 #include "exchange/PackageWriter.h"
 #include "exchange/UploadChecks.h"
 #include "ui_UploadWindowBase.h"
+#include "widgets/FormIcon.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "ui_ManagementStartupWindow.h"
+#include "widgets/FormIcon.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

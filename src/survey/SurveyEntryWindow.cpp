@@ -6,6 +6,8 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "widgets/FormIcon.h"
+#include "widgets/KeyFilters.h"
 
 #include "ui_SurveyEntryWindow.h"
 

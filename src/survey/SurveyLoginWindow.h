@@ -31,7 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool takeSessionValues(const QString &unitCode);
     void focusPasswordWhenUnitKnown();
     void chooseUnit();
 
@@ -39,9 +38,5 @@ private:
     bool m_reopen;
     bool m_showMain;
 };
-
-// Copies the logged-in unit's record and its division from the main database into the survey database, in one
-// transaction. False when any step failed (nothing is changed then).
-bool SynchroniseUnitToSurvey(const QString &unitCode);
 
 } // namespace kv

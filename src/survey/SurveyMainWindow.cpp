@@ -4,14 +4,15 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "survey/PictureButton.h"
-#include "survey/SurveyAboutWindow.h"
 #include "survey/SurveyEntryWindow.h"
-#include "survey/SurveyHelpWindow.h"
 #include "survey/SurveyLoginWindow.h"
-#include "survey/SurveyPictures.h"
 #include "survey/SurveyStatisticsWindow.h"
-#include "survey/SurveyWindows.h"
+#include "widgets/AboutWindow.h"
+#include "widgets/FormIcon.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/PictureButton.h"
+#include "widgets/Pictures.h"
+#include "widgets/WindowRegistry.h"
 
 #include "ui_SurveyMainWindow.h"
 
@@ -120,7 +121,7 @@ void SurveyMainWindow::openStatistics()
 
 void SurveyMainWindow::openRegistered(const QString &windowName)
 {
-    QDialog *window = CreateSurveyWindow(windowName, this);
+    QDialog *window = CreateRegisteredWindow(windowName, this);
     if (!window) {
         ShowMessage(QStringLiteral("本安装未包含该功能模块"), 1);
         return;
@@ -141,7 +142,7 @@ void SurveyMainWindow::openCollection()
 
 QWidget *SurveyMainWindow::openManual(const QString &manual)
 {
-    auto *help = new SurveyHelpWindow(manual, this);
+    auto *help = new HelpWindow(manual, this);
     help->setAttribute(Qt::WA_DeleteOnClose);
     help->show();
     return help;
@@ -149,7 +150,7 @@ QWidget *SurveyMainWindow::openManual(const QString &manual)
 
 void SurveyMainWindow::openAbout()
 {
-    SurveyAboutWindow about(this);
+    AboutWindow about(this);
     Interaction::instance()->execModal(&about);
 }
 

@@ -6,7 +6,8 @@
 #include "core/Startup.h"
 #include "survey/SurveyLoginWindow.h"
 #include "survey/SurveyMainWindow.h"
-#include "survey/SurveyPictures.h"
+#include "widgets/FormIcon.h"
+#include "widgets/Pictures.h"
 
 #include "ui_SurveyStartupWindow.h"
 

@@ -1,4 +1,5 @@
 #include "survey/SurveyStatisticsWindow.h"
+#include "reports/ProgressBarProgress.h"
 
 #include "component/PrintSettings.h"
 #include "component/SheetView.h"
@@ -10,6 +11,7 @@
 #include "reports/ReportTemplate.h"
 #include "survey/SurveyStatistics.h"
 #include "units/DivisionPicker.h"
+#include "widgets/FormIcon.h"
 
 #include "ui_SurveyStatisticsWindow.h"
 
@@ -107,7 +109,7 @@ bool SurveyStatisticsWindow::query()
     request.divisionNames = m_names;
     request.serialFilter = m_ui->txtXH->text().trimmed();
     request.nameFilter = m_ui->txtXMMC->text().trimmed();
-    request.progress = ReportProgress::of(m_ui->ProgressBar1);
+    request.progress = ProgressOfBar(m_ui->ProgressBar1);
     m_ui->CmdOk->setEnabled(false);
     m_ui->SB_panel1->setText(QStringLiteral("正在统计。。。"));
     QCoreApplication::processEvents();

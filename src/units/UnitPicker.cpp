@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/Settings.h"
 #include "units/CodeTree.h"
+#include "widgets/FormIcon.h"
 
 #include "ui_UnitPicker.h"
 

@@ -1,26 +1,14 @@
-// Shared routines that need no installation: dialect translation, recordsets, INI files, codes and key filters.
+// Shared routines that need no installation: dialect translation, recordsets, INI files, codes and passwords.
 #include "core/Database.h"
 #include "core/Helpers.h"
 #include "core/Recordset.h"
 #include "core/Settings.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
-
-namespace {
-// Types each character as one key stroke; QTest::keyClicks takes ASCII only.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown,
-                            QString(ch), Qt::NoModifier);
-}
-} // namespace
 
 class CoreRoutinesTest : public QObject
 {
@@ -37,11 +25,6 @@ private slots:
     void divisions();
     void textIdsNeverRepeat();
     void passwordsAreHashed();
-    void numericFilter_data();
-    void numericFilter();
-    void patternFilter_data();
-    void patternFilter();
-    void fieldNavigation();
 };
 
 void CoreRoutinesTest::translateSql_data()
@@ -201,94 +184,6 @@ void CoreRoutinesTest::passwordsAreHashed()
     QVERIFY(VerifyPassword(hash, "888"));
     QVERIFY(!VerifyPassword(hash, "889"));
     QVERIFY(!VerifyPassword("888", "888")); // a plain text is never accepted as a stored password
-}
-
-void CoreRoutinesTest::numericFilter_data()
-{
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("int digits") << "int"
-                                << ""
-                                << "12a.3"
-                                << "123";
-    QTest::newRow("int discards minus and plus") << "int"
-                                                 << ""
-                                                 << "-+5"
-                                                 << "5";
-    QTest::newRow("dbl one point") << "dbl"
-                                   << ""
-                                   << "1.2.5"
-                                   << "1.25";
-    QTest::newRow("dbl letters") << "dbl"
-                                 << ""
-                                 << "x7"
-                                 << "7";
-}
-
-void CoreRoutinesTest::numericFilter()
-{
-    QFETCH(QString, mode);
-    QFETCH(QString, text);
-    QFETCH(QString, typed);
-    QFETCH(QString, result);
-    QLineEdit edit(text);
-    InstallNumericFilter(&edit, mode);
-    typeText(&edit, typed);
-    QCOMPARE(edit.text(), result);
-}
-
-void CoreRoutinesTest::patternFilter_data()
-{
-    QTest::addColumn<QString>("classes");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("digits only") << "i"
-                                 << "a1-2(3)"
-                                 << "12(3)";
-    QTest::newRow("mode a keeps apostrophe") << "a"
-                                             << "ab'c-1.档"
-                                             << "ab'c-1.档";
-    QTest::newRow("mode b drops apostrophe") << "b"
-                                             << "ab'c"
-                                             << "abc";
-}
-
-void CoreRoutinesTest::patternFilter()
-{
-    QFETCH(QString, classes);
-    QFETCH(QString, typed);
-    QFETCH(QString, result);
-    QLineEdit edit;
-    InstallPatternFilter(&edit, classes);
-    typeText(&edit, typed);
-    QCOMPARE(edit.text(), result);
-}
-
-void CoreRoutinesTest::fieldNavigation()
-{
-    QWidget window;
-    auto *first = new QLineEdit(&window);
-    auto *second = new QLineEdit(&window);
-    auto *third = new QLineEdit(&window);
-    second->move(0, 30);
-    third->move(0, 60);
-    InstallFieldNavigation(first);
-    InstallFieldNavigation(second, "N");
-    InstallFieldNavigation(third);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    first->setFocus();
-    QTest::keyClick(first, Qt::Key_Return);
-    QVERIFY(second->hasFocus());
-    QTest::keyClick(second, Qt::Key_Up); // flag "N": Up stays
-    QVERIFY(second->hasFocus());
-    QTest::keyClick(second, Qt::Key_Down);
-    QVERIFY(third->hasFocus());
-    QTest::keyClick(third, Qt::Key_Up);
-    QVERIFY(second->hasFocus());
 }
 
 QTEST_MAIN(CoreRoutinesTest)

@@ -181,7 +181,7 @@ void CoreSchemaTest::startupPreparesTheSession()
     QCOMPARE(Session().CurrentYear, QString("2009"));
     QCOMPARE(Session().AmountLimits[0], 1.0);
     QCOMPARE(Session().AmountLimits[1], 0.0);
-    QCOMPARE(Session().StandardColours[0], QColor(200, 221, 246));
+    QCOMPARE(Session().StandardColours[0], quint32(0xC8DDF6)); // 200, 221, 246
     QVERIFY(!QFileInfo::exists(inst.path("db/tmpda.db")));
     QCOMPARE(integrity(), QString("ok"));
     QVERIFY(ObjectExists("ALLDATA"));
@@ -257,7 +257,7 @@ int main(int argc, char *argv[])
         std::printf("%s\n", result.ok ? "started" : qPrintable(result.failureMessage));
         return result.ok ? 0 : 1;
     }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     CoreSchemaTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,10 +1,10 @@
 // The demo installation: one correct unit tree, linked projects, hashed passwords, years, and a working start-up.
 #include "core/Database.h"
-#include "core/DemoData.h"
 #include "core/Helpers.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "demo/DemoData.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

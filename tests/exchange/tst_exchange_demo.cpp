@@ -4,9 +4,9 @@
 #include "ExchangeFixture.h"
 
 #include "core/Database.h"
-#include "core/DemoData.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "demo/DemoData.h"
 #include "exchange/Collector.h"
 #include "support/TestInstallation.h"
 

@@ -4,6 +4,7 @@
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Settings.h"
+#include "reports/ProgressBarProgress.h"
 #include "reports/ReportTemplate.h"
 #include "reports/StatisticalFill.h"
 #include "reports/UnitTableFill.h"
@@ -419,7 +420,7 @@ private slots:
         StatisticalReport report =
             test::ProjectStatistics(kYear, {QStringLiteral("410102")}, {QStringLiteral("中原区")});
         QProgressBar bar;
-        report.progress = ReportProgress::of(&bar);
+        report.progress = ProgressOfBar(&bar);
         Workbook wb;
         QCOMPARE(FillStatistical(wb, report), int(StatisticalFilled));
         QCOMPARE(bar.minimum(), 0);

@@ -7,12 +7,12 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "support/TestInstallation.h"
-#include "survey/SurveyAboutWindow.h"
 #include "survey/SurveyEntryWindow.h"
 #include "survey/SurveyLoginWindow.h"
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyStartupWindow.h"
 #include "survey/SurveyStatisticsWindow.h"
+#include "widgets/AboutWindow.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     main.show();
     QApplication::processEvents();
     main.grab().save(out + QStringLiteral("/main.png"));
-    SurveyAboutWindow about;
+    AboutWindow about;
     about.show();
     about.grab().save(out + QStringLiteral("/about.png"));
     SurveyEntryWindow entry;

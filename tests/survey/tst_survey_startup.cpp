@@ -1,19 +1,19 @@
 // The survey start-up path: preparation, single instance, login with unit synchronisation, main window.
 #include "core/Database.h"
-#include "core/DemoData.h"
 #include "core/Helpers.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "demo/DemoData.h"
 #include "support/TestInstallation.h"
-#include "survey/PictureButton.h"
-#include "survey/SurveyAboutWindow.h"
-#include "survey/SurveyHelpWindow.h"
 #include "survey/SurveyLoginWindow.h"
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyStartupWindow.h"
-#include "survey/SurveyWindows.h"
+#include "widgets/AboutWindow.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -357,7 +357,7 @@ private slots:
                                       QStringLiteral("frmGYQC")}));
 
         // Upload and collection open what is registered under their window names.
-        RegisterSurveyWindow(QStringLiteral("frm_Tamsel上报"), [](QWidget *parent) {
+        RegisterWindow(QStringLiteral("frm_Tamsel上报"), [](QWidget *parent) {
             auto *dialog = new QDialog(parent);
             dialog->setObjectName(QStringLiteral("frm_Tamsel上报"));
             return dialog;
@@ -383,7 +383,7 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         SurveyMainWindow window;
         window.findChild<QAction *>(action)->trigger();
-        auto *help = window.findChild<SurveyHelpWindow *>();
+        auto *help = window.findChild<HelpWindow *>();
         QVERIFY(help);
         QVERIFY(help->isLoaded());
         QCOMPARE(help->windowTitle(), title);
@@ -394,7 +394,7 @@ private slots:
     {
         test::TestInstallation inst;
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
-        SurveyAboutWindow about;
+        AboutWindow about;
         about.show();
         QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
         QCOMPARE(about.result(), int(QDialog::Accepted));

@@ -1,4 +1,4 @@
-#include "core/DemoData.h"
+#include "demo/DemoData.h"
 
 #include "core/Database.h"
 #include "core/Helpers.h"

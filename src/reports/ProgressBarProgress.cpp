@@ -1,11 +1,11 @@
-#include "reports/ReportProgress.h"
+#include "reports/ProgressBarProgress.h"
 
 #include <QPointer>
 #include <QProgressBar>
 
 namespace kv {
 
-ReportProgress ReportProgress::of(QProgressBar *bar)
+ReportProgress ProgressOfBar(QProgressBar *bar)
 {
     if (!bar)
         return {};

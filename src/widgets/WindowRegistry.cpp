@@ -1,28 +1,28 @@
-#include "survey/SurveyWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QHash>
 
 namespace kv {
 
 namespace {
-QHash<QString, SurveyWindowFactory> &factories()
+QHash<QString, WindowFactory> &factories()
 {
-    static QHash<QString, SurveyWindowFactory> map;
+    static QHash<QString, WindowFactory> map;
     return map;
 }
 } // namespace
 
-void RegisterSurveyWindow(const QString &windowName, SurveyWindowFactory factory)
+void RegisterWindow(const QString &windowName, WindowFactory factory)
 {
     factories().insert(windowName, std::move(factory));
 }
 
-bool HasSurveyWindow(const QString &windowName)
+bool HasRegisteredWindow(const QString &windowName)
 {
     return factories().contains(windowName);
 }
 
-QDialog *CreateSurveyWindow(const QString &windowName, QWidget *parent)
+QDialog *CreateRegisteredWindow(const QString &windowName, QWidget *parent)
 {
     const auto it = factories().constFind(windowName);
     return it == factories().constEnd() ? nullptr : (*it)(parent);

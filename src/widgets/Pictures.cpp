@@ -1,4 +1,4 @@
-#include "survey/SurveyPictures.h"
+#include "widgets/Pictures.h"
 
 #include "core/Settings.h"
 

@@ -1,15 +1,16 @@
-#include "survey/SurveyAboutWindow.h"
+#include "widgets/AboutWindow.h"
 
 #include "core/Settings.h"
-#include "survey/SurveyPictures.h"
+#include "widgets/FormIcon.h"
+#include "widgets/Pictures.h"
 
-#include "ui_SurveyAboutWindow.h"
+#include "ui_AboutWindow.h"
 
 #include <QEvent>
 
 namespace kv {
 
-SurveyAboutWindow::SurveyAboutWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::SurveyAboutWindow>())
+AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::AboutWindow>())
 {
     m_ui->setupUi(this);
     SetFormIcon(this);
@@ -19,9 +20,9 @@ SurveyAboutWindow::SurveyAboutWindow(QWidget *parent) : QDialog(parent), m_ui(st
                           QStringLiteral("\n用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"));
 }
 
-SurveyAboutWindow::~SurveyAboutWindow() = default;
+AboutWindow::~AboutWindow() = default;
 
-bool SurveyAboutWindow::eventFilter(QObject *watched, QEvent *event)
+bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui->Image1 && event->type() == QEvent::MouseButtonRelease) {
         accept();

@@ -1,4 +1,4 @@
-#include "session/QtInteraction.h"
+#include "widgets/QtInteraction.h"
 
 #include <QApplication>
 #include <QColorDialog>

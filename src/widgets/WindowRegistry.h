@@ -9,11 +9,11 @@ class QWidget;
 
 namespace kv {
 
-using SurveyWindowFactory = std::function<QDialog *(QWidget *parent)>;
+using WindowFactory = std::function<QDialog *(QWidget *parent)>;
 
-void RegisterSurveyWindow(const QString &windowName, SurveyWindowFactory factory);
-bool HasSurveyWindow(const QString &windowName);
+void RegisterWindow(const QString &windowName, WindowFactory factory);
+bool HasRegisteredWindow(const QString &windowName);
 // A new window (owned by the caller), or nullptr when nothing is registered under the name.
-QDialog *CreateSurveyWindow(const QString &windowName, QWidget *parent);
+QDialog *CreateRegisteredWindow(const QString &windowName, QWidget *parent);
 
 } // namespace kv

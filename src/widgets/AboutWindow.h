@@ -6,21 +6,21 @@
 namespace kv {
 
 namespace Ui {
-class SurveyAboutWindow;
+class AboutWindow;
 }
 
-class SurveyAboutWindow : public QDialog
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SurveyAboutWindow(QWidget *parent = nullptr);
-    ~SurveyAboutWindow() override;
+    explicit AboutWindow(QWidget *parent = nullptr);
+    ~AboutWindow() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::SurveyAboutWindow> m_ui;
+    std::unique_ptr<Ui::AboutWindow> m_ui;
 };
 
 } // namespace kv

@@ -1,6 +1,6 @@
-#include "survey/PictureButton.h"
+#include "widgets/PictureButton.h"
 
-#include "survey/SurveyPictures.h"
+#include "widgets/Pictures.h"
 
 #include <QMouseEvent>
 

@@ -1,16 +1,17 @@
-#include "survey/SurveyHelpWindow.h"
+#include "widgets/HelpWindow.h"
 
 #include "core/Settings.h"
+#include "widgets/FormIcon.h"
 
-#include "ui_SurveyHelpWindow.h"
+#include "ui_HelpWindow.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 namespace kv {
 
-SurveyHelpWindow::SurveyHelpWindow(const QString &manual, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::SurveyHelpWindow>())
+HelpWindow::HelpWindow(const QString &manual, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::HelpWindow>())
 {
     m_ui->setupUi(this);
     setWindowTitle(manual);
@@ -30,9 +31,9 @@ SurveyHelpWindow::SurveyHelpWindow(const QString &manual, QWidget *parent)
     }
 }
 
-SurveyHelpWindow::~SurveyHelpWindow() = default;
+HelpWindow::~HelpWindow() = default;
 
-QTextBrowser *SurveyHelpWindow::browser() const
+QTextBrowser *HelpWindow::browser() const
 {
     return m_ui->txtHelp;
 }

@@ -8,21 +8,21 @@ class QTextBrowser;
 namespace kv {
 
 namespace Ui {
-class SurveyHelpWindow;
+class HelpWindow;
 }
 
-class SurveyHelpWindow : public QDialog
+class HelpWindow : public QDialog
 {
     Q_OBJECT
 public:
     // `manual`: the file name without extension under help/ ("清查用户手册").
-    explicit SurveyHelpWindow(const QString &manual, QWidget *parent = nullptr);
-    ~SurveyHelpWindow() override;
+    explicit HelpWindow(const QString &manual, QWidget *parent = nullptr);
+    ~HelpWindow() override;
     bool isLoaded() const { return m_loaded; }
     QTextBrowser *browser() const;
 
 private:
-    std::unique_ptr<Ui::SurveyHelpWindow> m_ui;
+    std::unique_ptr<Ui::HelpWindow> m_ui;
     bool m_loaded = false;
 };
 
