@@ -4,8 +4,12 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "demo/DemoData.h"
+#include "exchange/CollectionWindow.h"
+#include "exchange/ReportUpwardWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "session/ManagementLoginWindow.h"
+#include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
 #include "survey/SurveyStartupWindow.h"
 #include "widgets/FormIcon.h"
@@ -15,46 +19,45 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPixmap>
 #include <QScreen>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-// Until the management main window exists, a successful start-up shows this window: the programme's picture and
-// the state of the installation.
-int showPlaceholderMain()
-{
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MainForm"));
-    window.setWindowTitle(QStringLiteral("Korvath抢救与保护管理信息系统"));
-    kv::SetFormIcon(&window);
-    auto *picture = new QLabel(&window);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background: #e8eef7;"));
-    const QPixmap splash(kv::HomePath(QStringLiteral("pic/splash.svg")));
-    if (!splash.isNull())
-        picture->setPixmap(splash);
-    window.setCentralWidget(picture);
-    window.statusBar()->addWidget(new QLabel(QStringLiteral("当前年度：") + kv::Session().CurrentYear));
-    window.statusBar()->addPermanentWidget(new QLabel(kv::GetVersionText()));
-    window.resize(900, 600);
-    window.show();
-    return QApplication::exec();
-}
+bool g_quitRequested = false;
 
-// The survey main window opens the upload and collection windows of the exchange layer by name.
-void registerSurveyExchangeWindows()
+// Both main windows open the windows of other libraries by name.
+void registerWindows()
 {
     kv::RegisterWindow(QStringLiteral("frm_Tamsel上报"),
                        [](QWidget *parent) -> QDialog * { return new kv::SurveyUploadWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_Tamsel收集"),
                        [](QWidget *parent) -> QDialog * { return new kv::SurveyCollectionWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_数据上报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ReportUpwardWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_数据收集"),
+                       [](QWidget *parent) -> QDialog * { return new kv::CollectionWindow(parent); });
+    kv::RegisterManagementWindows();
+}
+
+// frm_初始化, then frm_登录 modally, then MainForm.
+int runManagementApplication()
+{
+    kv::ManagementStartupWindow startup;
+    if (!startup.runStartup())
+        return 1;
+    kv::ManagementLoginWindow login;
+    login.prepare();
+    if (g_quitRequested || kv::Interaction::instance()->execModal(&login) != QDialog::Accepted ||
+        !login.LoginSucceeded || g_quitRequested)
+        return 0;
+    startup.LoginSucceeded = true;
+    auto *main = new kv::ManagementMainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    return g_quitRequested ? 0 : QApplication::exec();
 }
 
 } // namespace
@@ -116,15 +119,18 @@ int main(int argc, char *argv[])
                     screen->grabWindow(0).save(file);
             });
         }
-        QTimer::singleShot(ms, &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(ms, &app, [] {
+            // The timer may fire inside a modal window's loop or before the main loop runs: every window closes,
+            // and the start-up steps look at the flag before they go on.
+            g_quitRequested = true;
+            QApplication::closeAllWindows();
+            QCoreApplication::exit(0);
+        });
     }
 
     // The survey start-up is the program's default path.
-    registerSurveyExchangeWindows();
+    registerWindows();
     if (!parser.isSet(manage))
         return kv::RunSurveyApplication();
-    kv::ManagementStartupWindow startup;
-    if (!startup.runStartup())
-        return 1;
-    return showPlaceholderMain();
+    return runManagementApplication();
 }

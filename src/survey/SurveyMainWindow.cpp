@@ -150,8 +150,14 @@ QWidget *SurveyMainWindow::openManual(const QString &manual)
 
 void SurveyMainWindow::openAbout()
 {
-    AboutWindow about(this);
-    Interaction::instance()->execModal(&about);
+    std::unique_ptr<AboutWindow> about(NewSurveyAboutWindow(this));
+    Interaction::instance()->execModal(about.get());
+}
+
+AboutWindow *NewSurveyAboutWindow(QWidget *parent)
+{
+    return new AboutWindow(QStringLiteral("frmGYQC"), SurveySystemTitle(),
+                           QStringLiteral("用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"), parent);
 }
 
 } // namespace kv

@@ -8,6 +8,8 @@ class QLabel;
 
 namespace kv {
 
+class AboutWindow;
+
 class PictureButton;
 
 namespace Ui {
@@ -46,5 +48,8 @@ private:
     QList<PictureButton *> m_buttons;
     QList<QLabel *> m_panels;
 };
+
+// frmGYQC, the survey path's about box.
+AboutWindow *NewSurveyAboutWindow(QWidget *parent = nullptr);
 
 } // namespace kv

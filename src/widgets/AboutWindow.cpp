@@ -10,14 +10,16 @@
 
 namespace kv {
 
-AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::AboutWindow>())
+AboutWindow::AboutWindow(const QString &windowName, const QString &systemTitle, const QString &description,
+                         QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::AboutWindow>())
 {
     m_ui->setupUi(this);
+    setObjectName(windowName);
     SetFormIcon(this);
     ShowPictureOrTitle(m_ui->Image1, QStringLiteral("about"), QSize(480, 240));
     m_ui->Image1->installEventFilter(this);
-    m_ui->Label1->setText(SurveySystemTitle() + QStringLiteral("  ") + GetVersionText() +
-                          QStringLiteral("\n用于登记重点档案抢救清查项目、逐级上报收集清查数据并统计汇总。"));
+    m_ui->Label1->setText(systemTitle + QStringLiteral("  ") + GetVersionText() + QLatin1Char('\n') + description);
 }
 
 AboutWindow::~AboutWindow() = default;

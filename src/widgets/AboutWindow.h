@@ -1,5 +1,6 @@
 #pragma once
-// frmGYQC: the about box of the survey path; a click on its picture closes it.
+// The about box of either path (frmGYQC for the survey, frmGY for project management); a click on its picture
+// closes it.
 #include <QDialog>
 #include <memory>
 
@@ -13,7 +14,8 @@ class AboutWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget *parent = nullptr);
+    AboutWindow(const QString &windowName, const QString &systemTitle, const QString &description,
+                QWidget *parent = nullptr);
     ~AboutWindow() override;
 
 protected:

@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
     main.show();
     QApplication::processEvents();
     main.grab().save(out + QStringLiteral("/main.png"));
-    AboutWindow about;
+    std::unique_ptr<AboutWindow> aboutBox(NewSurveyAboutWindow());
+    AboutWindow &about = *aboutBox;
     about.show();
     about.grab().save(out + QStringLiteral("/about.png"));
     SurveyEntryWindow entry;

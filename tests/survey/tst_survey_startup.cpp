@@ -394,7 +394,8 @@ private slots:
     {
         test::TestInstallation inst;
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
-        AboutWindow about;
+        std::unique_ptr<AboutWindow> aboutBox(NewSurveyAboutWindow());
+        AboutWindow &about = *aboutBox;
         about.show();
         QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
         QCOMPARE(about.result(), int(QDialog::Accepted));

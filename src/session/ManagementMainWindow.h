@@ -1,0 +1,67 @@
+#pragma once
+// MainForm: the hub of the project management path. Its menus and picture buttons come from the command table;
+// each command opens its window by name (disabled while no such window is part of the program) or runs a short
+// routine of its own.
+#include <QHash>
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace kv {
+
+namespace Ui {
+class ManagementMainWindow;
+}
+
+class PictureButton;
+struct MainCommand;
+
+class ManagementMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit ManagementMainWindow(QWidget *parent = nullptr);
+    ~ManagementMainWindow() override;
+
+    // Runs the command of a menu entry (the same as choosing it).
+    void runCommand(const QString &commandName);
+    QString panelText(int panel) const;
+    QAction *commandAction(const QString &commandName) const { return m_actions.value(commandName); }
+    PictureButton *pictureButton(const QString &name) const { return m_buttons.value(name); }
+    bool isUnlocked() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildPictureButtons();
+    void applyVisibility();
+    void fillStatusBar();
+    void setControlVisible(const QString &name, bool visible);
+
+    void openCommandWindow(const MainCommand &command);
+    void runAction(const QString &commandName);
+    void correctData();
+    void deleteUnitData();
+    void relogin();
+    void openManual(const QString &manual);
+    void afterYearChange();
+    void unlock();
+
+    std::unique_ptr<Ui::ManagementMainWindow> m_ui;
+    QHash<QString, QAction *> m_actions; // menu entries, separators and menus by name
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, PictureButton *> m_buttons;
+    QList<QLabel *> m_panels;
+};
+
+// Registers the windows of this library (login, password, years, about, survey links) under their names.
+void RegisterManagementWindows();
+
+} // namespace kv
