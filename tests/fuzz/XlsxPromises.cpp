@@ -35,8 +35,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// For the files the importer takes as .xlsx (it tells formats apart by their first bytes).
 void checkExportRoundTrip(const QByteArray &file)
 {
+    if (!file.startsWith("PK\x03\x04"))
+        return;
     static QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("original.xlsx"));
     const QString exported = dir.filePath(QStringLiteral("exported.xlsx"));
