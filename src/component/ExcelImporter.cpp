@@ -17,7 +17,8 @@ QString tr(const char *text)
 
 } // namespace
 
-std::unique_ptr<Sheet> ExcelImporter::read(const QString &path, std::shared_ptr<FormatTable> formats, QString &error)
+std::unique_ptr<Sheet> ExcelImporter::read(const QString &path, std::shared_ptr<FormatTable> formats, QString &error,
+                                           ExcelNumbers numbers)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -32,7 +33,7 @@ std::unique_ptr<Sheet> ExcelImporter::read(const QString &path, std::shared_ptr<
     auto sheet = std::make_unique<Sheet>(std::move(formats), 1, 1); // labelled "Sheet1"
     bool ok = false;
     if (magic.startsWith("PK\x03\x04")) {
-        ok = XlsxReader::read(file.readAll(), *sheet, error);
+        ok = XlsxReader::read(file.readAll(), *sheet, error, numbers);
     } else if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file.close();
         ok = XlsReader::read(path, *sheet, error);

@@ -8,13 +8,15 @@
 namespace kv {
 
 // Reads the first worksheet of an .xlsx or .xls file (told apart by content, not by name) into a sheet of
-// cell texts, Excel's A1 at (1, 1), numbers as Excel shows them. Hostile files are refused with a reason.
+// cell texts, Excel's A1 at (1, 1), numbers as their stored values unless the shown texts are asked for (an
+// .xls file gives stored values). Hostile files are refused with a reason.
 class ExcelImporter
 {
 public:
     static constexpr qint64 MaxFileSize = 200LL * 1024 * 1024;
 
-    static std::unique_ptr<Sheet> read(const QString &path, std::shared_ptr<FormatTable> formats, QString &error);
+    static std::unique_ptr<Sheet> read(const QString &path, std::shared_ptr<FormatTable> formats, QString &error,
+                                       ExcelNumbers numbers = ExcelNumbers::Stored);
 };
 
 } // namespace kv

@@ -54,6 +54,17 @@ QString FormatGeneralNumber(double value)
     return text;
 }
 
+QString FormatStoredNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    // Through 15 significant digits first, so that 0.1 + 0.2 stored as 0.30000000000000004 reads 0.3.
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    if (rounded == 0)
+        return QStringLiteral("0"); // no "-0"
+    return QString::number(rounded, 'f', QLocale::FloatingPointShortest);
+}
+
 QString FormatNumber(double value, const CellFormat &format)
 {
     if (format.numberStyle != NumberStyle::Fixed)

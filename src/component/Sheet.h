@@ -156,5 +156,16 @@ private:
 // Number formatting shared by the sheet, the Excel reader and the exporter.
 QString FormatNumber(double value, const CellFormat &format);
 QString FormatGeneralNumber(double value); // as a spreadsheet shows it: 12, 0.1, 1234.5
+// The value itself as plain decimal text, for a text field or an import check: 15 significant digits at most,
+// no thousands separators, no exponent (1234, 0.75, 100000000000000000000, 0.00000015).
+QString FormatStoredNumber(double value);
+
+// What an Excel import puts into a cell holding a number: the value the file stores (FormatStoredNumber) or
+// the text the cell's number format shows (1,234 for 1234 under #,##0). Dates give their text either way.
+enum class ExcelNumbers
+{
+    Stored,
+    Displayed,
+};
 
 } // namespace kv

@@ -459,11 +459,11 @@ int Workbook::exportExcel(const QString &path, const ExcelExportOptions &options
     return 1;
 }
 
-int Workbook::importExcel(const QString &path)
+int Workbook::importExcel(const QString &path, ExcelNumbers numbers)
 {
     QString error;
     auto formats = std::make_shared<FormatTable>();
-    auto sheet = ExcelImporter::read(path, formats, error);
+    auto sheet = ExcelImporter::read(path, formats, error, numbers);
     if (!sheet) {
         m_error = error;
         return 0;

@@ -121,7 +121,7 @@ public:
     int exportExcel(const QString &path, const ExcelExportOptions &options = {});
     // Replaces the workbook by the first worksheet of an .xlsx or .xls file, as cell texts with Excel's A1 at
     // (1, 1). Unchanged on failure.
-    int importExcel(const QString &path);
+    int importExcel(const QString &path, ExcelNumbers numbers = ExcelNumbers::Stored);
 
     // Used by the sheets and the file readers.
     const FormatTable &formats() const { return *m_formats; }

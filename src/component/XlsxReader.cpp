@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <memory>
 #include <zip.h>
 
 namespace kv {
@@ -141,75 +142,79 @@ QString displayNumber(double value, const NumberDisplay &d)
     }
 }
 
-// The archive, read from memory; members are looked up by name and read with a cap.
+struct ZipCloser
+{
+    void operator()(zip_t *zip) const { zip_discard(zip); }
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_source_t *source) const { zip_source_free(source); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipCloser>;
+using ZipSourceHandle = std::unique_ptr<zip_source_t, ZipCloser>;
+
+struct ZipErrorScope
+{
+    zip_error_t error;
+    ZipErrorScope() { zip_error_init(&error); }
+    ~ZipErrorScope() { zip_error_fini(&error); }
+    ZipErrorScope(const ZipErrorScope &) = delete;
+    ZipErrorScope &operator=(const ZipErrorScope &) = delete;
+};
+
+// The archive, read from memory; members are looked up by name and read with a cap. Every handle has an
+// owner, so a refusal thrown from anywhere frees what was opened.
 class Archive
 {
 public:
     explicit Archive(const QByteArray &bytes)
     {
-        zip_error_t ze;
-        zip_error_init(&ze);
-        zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &ze);
+        ZipErrorScope ze;
+        ZipSourceHandle source(zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &ze.error));
         if (!source)
             fail(tr("无法读取 Excel 文件"));
-        m_zip = zip_open_from_source(source, ZIP_RDONLY, &ze);
-        if (!m_zip) {
-            zip_source_free(source);
-            zip_error_fini(&ze);
+        m_zip.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &ze.error));
+        if (!m_zip)
             fail(tr("不是有效的 Excel 文件（压缩包已损坏）"));
-        }
-        zip_error_fini(&ze);
-        if (zip_get_num_entries(m_zip, 0) > XlsxReader::MaxEntries)
+        source.release(); // the archive owns it now
+        if (zip_get_num_entries(m_zip.get(), 0) > XlsxReader::MaxEntries)
             fail(tr("Excel 文件中的成员过多"));
     }
-    ~Archive()
-    {
-        if (m_zip)
-            zip_discard(m_zip);
-    }
-    Archive(const Archive &) = delete;
-    Archive &operator=(const Archive &) = delete;
 
-    bool has(const QString &name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
+    bool has(const QString &name) const { return zip_name_locate(m_zip.get(), name.toUtf8().constData(), 0) >= 0; }
 
     QByteArray member(const QString &name)
     {
-        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), 0);
+        const zip_int64_t index = zip_name_locate(m_zip.get(), name.toUtf8().constData(), 0);
         if (index < 0)
             fail(tr("Excel 文件缺少 %1").arg(name));
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0)
+        if (zip_stat_index(m_zip.get(), zip_uint64_t(index), 0, &st) != 0)
             fail(tr("Excel 文件已损坏（%1）").arg(name));
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(XlsxReader::MaxMemberSize))
             fail(tr("Excel 文件中的 %1 过大").arg(name));
-        zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        const ZipFileHandle file(zip_fopen_index(m_zip.get(), zip_uint64_t(index), 0));
         if (!file)
             fail(tr("Excel 文件已损坏（%1）").arg(name));
         QByteArray data;
         char buffer[65536];
         for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-            if (n < 0) {
-                zip_fclose(file);
+            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            if (n < 0)
                 fail(tr("Excel 文件已损坏（%1）").arg(name));
-            }
             if (n == 0)
                 break;
             // The declared size is not trusted: count what really comes out.
-            if (data.size() + n > XlsxReader::MaxMemberSize || m_total + n > XlsxReader::MaxTotalSize) {
-                zip_fclose(file);
+            if (data.size() + n > XlsxReader::MaxMemberSize || m_total + n > XlsxReader::MaxTotalSize)
                 fail(tr("Excel 文件中的 %1 解压后过大").arg(name));
-            }
             data.append(buffer, qsizetype(n));
             m_total += n;
         }
-        zip_fclose(file);
         return data;
     }
 
 private:
-    zip_t *m_zip = nullptr;
+    ZipHandle m_zip;
     qint64 m_total = 0;
 };
 
@@ -245,7 +250,10 @@ QString resolveTarget(const QString &target)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, Sheet &sheet) : m_archive(bytes), m_sheet(sheet) {}
+    Reader(const QByteArray &bytes, Sheet &sheet, ExcelNumbers numbers)
+        : m_archive(bytes), m_sheet(sheet), m_numbers(numbers)
+    {
+    }
 
     void run()
     {
@@ -411,14 +419,12 @@ private:
         const QString type = attribute(xml, QLatin1StringView("t"));
         const int style = attribute(xml, QLatin1StringView("s")).toInt();
         QString value;
-        bool hasValue = false;
         QString inlineText;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 if (xml.name() == u"v") {
                     value = xml.readElementText();
-                    hasValue = true;
                 } else if (xml.name() == u"is") {
                     inlineText = collectText(xml);
                 } else if (xml.name() == u"f") {
@@ -428,29 +434,7 @@ private:
                 break;
             }
         }
-        QString text;
-        if (type == u"inlineStr") {
-            text = inlineText;
-        } else if (!hasValue) {
-            return;
-        } else if (type == u"s") {
-            bool ok = false;
-            const int index = value.trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
-                fail(tr("Excel 文件中的共享文本编号无效：%1").arg(value));
-            text = m_strings[index];
-        } else if (type == u"b") {
-            text = value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == u"str" || type == u"e") {
-            text = value;
-        } else {
-            bool ok = false;
-            const double number = QLocale::c().toDouble(value.trimmed(), &ok);
-            if (!ok)
-                fail(tr("Excel 文件中的数字无效：%1").arg(value.left(40)));
-            const NumberDisplay display = style >= 0 && style < m_styles.size() ? m_styles[style] : NumberDisplay();
-            text = displayNumber(number, display);
-        }
+        const QString text = type == u"inlineStr" ? inlineText : cellText(type, value, style);
         if (text.isEmpty())
             return;
         if (++m_cells > XlsxReader::MaxCells)
@@ -460,8 +444,37 @@ private:
         m_maxRow = std::max(m_maxRow, row);
     }
 
+    // The text of a cell from its type and stored value. An empty value (a formula never calculated) and a
+    // shared text the file's table does not hold give an empty cell, as other spreadsheet programs show them;
+    // only a number that cannot be read is refused, since its value would be lost.
+    QString cellText(const QString &type, const QString &value, int style) const
+    {
+        if (type == u"str" || type == u"e" || type == u"d")
+            return value;
+        const QString stored = value.trimmed();
+        if (stored.isEmpty())
+            return {};
+        if (type == u"s") {
+            bool ok = false;
+            const int index = stored.toInt(&ok);
+            return ok && index >= 0 && index < m_strings.size() ? m_strings[index] : QString();
+        }
+        if (type == u"b")
+            return stored == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        bool ok = false;
+        const double number = QLocale::c().toDouble(stored, &ok);
+        if (!ok)
+            fail(tr("Excel 文件中的数字无效：%1").arg(value.left(40)));
+        const NumberDisplay display = style >= 0 && style < m_styles.size() ? m_styles[style] : NumberDisplay();
+        // A date means nothing as a day count: it keeps its displayed text either way.
+        if (m_numbers == ExcelNumbers::Stored && display.kind != NumberDisplay::Date)
+            return FormatStoredNumber(number);
+        return displayNumber(number, display);
+    }
+
     Archive m_archive;
     Sheet &m_sheet;
+    const ExcelNumbers m_numbers;
     QString m_sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
     QString m_stylesPath = QStringLiteral("xl/styles.xml");
     QStringList m_strings;
@@ -473,10 +486,10 @@ private:
 
 } // namespace
 
-bool XlsxReader::read(const QByteArray &bytes, Sheet &sheet, QString &error)
+bool XlsxReader::read(const QByteArray &bytes, Sheet &sheet, QString &error, ExcelNumbers numbers)
 {
     try {
-        Reader(bytes, sheet).run();
+        Reader(bytes, sheet, numbers).run();
         return true;
     } catch (const XlsxError &e) {
         error = e.message;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace kv {
-
-class Sheet;
 
 // Our own .xlsx reader (libzip + QXmlStreamReader): shared strings, inline strings, rich text runs,
 // cached formula results, cells without a reference, number formats for display. Only named members are
@@ -19,7 +19,8 @@ public:
     static constexpr int MaxEntries = 10000;
 
     // Fills `sheet` (which should be empty) from the bytes of an .xlsx file.
-    static bool read(const QByteArray &bytes, Sheet &sheet, QString &error);
+    static bool read(const QByteArray &bytes, Sheet &sheet, QString &error,
+                     ExcelNumbers numbers = ExcelNumbers::Stored);
 };
 
 } // namespace kv

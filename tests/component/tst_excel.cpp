@@ -107,7 +107,7 @@ private slots:
         const QString file = path(QStringLiteral("Korvath抢救明细项目表.xlsx"));
         QCOMPARE(book.exportExcel(file), 1);
         Workbook imported;
-        QVERIFY2(imported.importExcel(file) == 1, qPrintable(imported.errorString()));
+        QVERIFY2(imported.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(imported.errorString()));
         QCOMPARE(imported.columnCount(), book.columnCount());
         QCOMPARE(imported.rowCount(), book.rowCount() - 1); // the last row holds nothing
         for (int row = 1; row < imported.rowCount(); ++row)
@@ -116,6 +116,81 @@ private slots:
         QCOMPARE(imported.cellText(4, 3), QStringLiteral("3.75"));
         QCOMPARE(imported.cellText(3, 7), QStringLiteral("1800"));
         QCOMPARE(imported.cellText(5, 7), QStringLiteral("#DIV/0!"));
+        Workbook values;
+        QVERIFY2(values.importExcel(file) == 1, qPrintable(values.errorString()));
+        QCOMPARE(values.cellText(4, 4), QStringLiteral("5")); // shown as 5.00
+        QCOMPARE(values.cellText(4, 7), QStringLiteral("22.5"));
+    }
+
+    // Every number format against the stored value and the shown text, in a workbook openpyxl wrote
+    // (tests/component/fixtures, made by make_number_formats_xlsx.py): row 2, one format per column.
+    void importReadsStoredValuesOrShownTexts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("General") << 1 << "1234"
+                                 << "1234";
+        QTest::newRow("#,##0") << 2 << "1234"
+                               << "1,234";
+        QTest::newRow("0.0") << 3 << "0.75"
+                             << "0.8";
+        QTest::newRow("formula with cached value") << 4 << "2468"
+                                                   << "2,468";
+        QTest::newRow("formula never calculated") << 5 << ""
+                                                  << "";
+        QTest::newRow("0.0, seven digits") << 6 << "1234567.26"
+                                           << "1234567.3";
+        QTest::newRow("General, 1e20") << 7 << "100000000000000000000"
+                                       << "1E+20";
+        QTest::newRow("General, 1.5e-7") << 8 << "0.00000015"
+                                         << "1.5E-07";
+        QTest::newRow("0%") << 9 << "0.5"
+                            << "50%";
+        QTest::newRow("date") << 10 << "2010-01-01"
+                              << "2010-01-01";
+        QTest::newRow("#,##0.00, negative") << 11 << "-1234.5"
+                                            << "-1,234.50";
+    }
+    void importReadsStoredValuesOrShownTexts()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const QString file = QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/number_formats.xlsx");
+        Workbook values;
+        QVERIFY2(values.importExcel(file) == 1, qPrintable(values.errorString()));
+        QCOMPARE(values.cellText(column, 2), stored);
+        Workbook texts;
+        QVERIFY2(texts.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(texts.errorString()));
+        QCOMPARE(texts.cellText(column, 2), shown);
+    }
+
+    // Cells other programs write that hold nothing readable load as empty cells, their neighbours intact.
+    void cellsWithoutReadableContentLoadEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("empty value element") << QByteArray(R"(<c r="A1"><v/></c>)");
+        QTest::newRow("empty value") << QByteArray(R"(<c r="A1"><v></v></c>)");
+        QTest::newRow("formula without value") << QByteArray(R"(<c r="A1"><f>1+1</f><v></v></c>)");
+        QTest::newRow("shared text beyond the table") << QByteArray(R"(<c r="A1" t="s"><v>99</v></c>)");
+        QTest::newRow("negative shared text") << QByteArray(R"(<c r="A1" t="s"><v>-1</v></c>)");
+        QTest::newRow("empty shared text number") << QByteArray(R"(<c r="A1" t="s"><v/></c>)");
+        QTest::newRow("empty boolean") << QByteArray(R"(<c r="A1" t="b"><v></v></c>)");
+    }
+    void cellsWithoutReadableContentLoadEmpty()
+    {
+        QFETCH(QByteArray, cell);
+        const QString file = path(QStringLiteral("lenient.xlsx"));
+        const QByteArray rows = R"(<row r="1">)" + cell + R"(<c r="B1" t="s"><v>0</v></c></row>)";
+        QVERIFY(writeZip(file, {{QStringLiteral("xl/workbook.xml"), WorkbookXml},
+                                {QStringLiteral("xl/_rels/workbook.xml.rels"), RelsXml},
+                                {QStringLiteral("xl/strings.xml"), StringsXml},
+                                {QStringLiteral("xl/worksheets/data.xml"), sheetXml(rows)}}));
+        Workbook book;
+        QVERIFY2(book.importExcel(file) == 1, qPrintable(book.errorString()));
+        QCOMPARE(book.cellText(1, 1), QString());
+        QCOMPARE(book.cellText(2, 1), QStringLiteral("单位"));
     }
 
     void exportedWorkbookReadsInOpenpyxl()
@@ -210,7 +285,7 @@ print(json.dumps({
         QVERIFY(!book.errorString().isEmpty());
     }
 
-    void importShowsNumbersAsExcelDoes()
+    void importShowsNumbersAsExcelDoesWhenAsked()
     {
         const QByteArray rows =
             R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>内联</t></is></c></row>)"
@@ -223,7 +298,7 @@ print(json.dumps({
                                 {QStringLiteral("xl/strings.xml"), StringsXml},
                                 {QStringLiteral("xl/worksheets/data.xml"), sheetXml(rows)}}));
         Workbook book;
-        QVERIFY2(book.importExcel(file) == 1, qPrintable(book.errorString()));
+        QVERIFY2(book.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(book.errorString()));
         const QStringList expected[] = {{QStringLiteral("单位"), QStringLiteral("加粗 文字"), QStringLiteral("内联")},
                                         {},
                                         {QStringLiteral("12"), QStringLiteral("0.1"), QStringLiteral("12.50"),
@@ -266,7 +341,6 @@ print(json.dumps({
         QTest::newRow("truncated zip") << "truncated";
         QTest::newRow("zip without workbook") << "noworkbook";
         QTest::newRow("broken xml") << "brokenxml";
-        QTest::newRow("shared string out of range") << "badstring";
         QTest::newRow("row far away") << "hugerow";
         QTest::newRow("column far away") << "hugecolumn";
         QTest::newRow("bad cell reference") << "badref";
@@ -302,8 +376,6 @@ print(json.dumps({
             QVERIFY(writeZip(file, {{QStringLiteral("../../etc/passwd"), "x"}}));
         } else if (kind == u"brokenxml") {
             QVERIFY(xlsx(R"(<row r="1"><c r="A1"><v>1</v></x></row>)"));
-        } else if (kind == u"badstring") {
-            QVERIFY(xlsx(R"(<row r="1"><c r="A1" t="s"><v>99</v></c></row>)"));
         } else if (kind == u"hugerow") {
             QVERIFY(xlsx(R"(<row r="99999999"><c><v>1</v></c></row>)"));
         } else if (kind == u"hugecolumn") {

@@ -1,14 +1,8 @@
-// Feeds arbitrary bytes to the .xlsx reader: it must refuse or load, never crash or hang.
-#include "component/Sheet.h"
-#include "component/XlsxReader.h"
+// Feeds arbitrary bytes to the .xlsx reader as a whole file: the archive layer (ZIP structure, member
+// lookup, size caps). Mutations inside a member mostly fail its checksum; fuzz_xlsx_xml reaches the XML.
+#include "XlsxPromises.h"
 
-#include <cstddef>
-#include <cstdint>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+FuzzOutcome FuzzOne(const QByteArray &input)
 {
-    kv::Sheet sheet(nullptr, 1, 1);
-    QString error;
-    kv::XlsxReader::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), sheet, error);
-    return 0;
+    return CheckXlsx(input);
 }
