@@ -1,6 +1,7 @@
 // korvath: the survey path starts by default; --manage starts the project management path.
 #include "core/DemoData.h"
 #include "core/Installation.h"
+#include "core/InstallationSetup.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -72,8 +73,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption home({QStringLiteral("home")}, QStringLiteral("Installation folder."),
-                                  QStringLiteral("DIR"));
+    const QCommandLineOption home(
+        {QStringLiteral("home")},
+        QStringLiteral("Installation folder (default: $KORVATH_HOME, else the user's data folder)."),
+        QStringLiteral("DIR"));
     const QCommandLineOption manage({QStringLiteral("manage")}, QStringLiteral("Start the project management path."));
     const QCommandLineOption makeDemo({QStringLiteral("make-demo")},
                                       QStringLiteral("Create a demo installation in the --home folder and end."));
@@ -89,8 +92,8 @@ int main(int argc, char *argv[])
     parser.addOptions({home, manage, makeDemo, scale, quitAfter, screenshot});
     parser.process(app);
 
-    if (parser.isSet(home))
-        kv::SetHomeDir(parser.value(home));
+    // Without --home the installation lives in a writable per-user (or office-wide) folder.
+    kv::SetHomeDir(parser.isSet(home) ? parser.value(home) : kv::DefaultHomeDir());
 
     if (parser.isSet(makeDemo)) {
         QString error;
@@ -117,6 +120,9 @@ int main(int argc, char *argv[])
         }
         QTimer::singleShot(ms, &app, [] { QCoreApplication::exit(0); });
     }
+
+    if (!kv::SetUpInstallation(!parser.isSet(home)))
+        return 1;
 
     // The survey start-up is the program's default path.
     registerSurveyExchangeWindows();
