@@ -242,9 +242,15 @@ ShippedDataUpdate UpdateShippedData(const QString &home, const QString &dataDir)
 bool SetUpInstallation(bool createWhenMissing, const QString &dataDir)
 {
     const QString home = HomeDir();
+    const bool exists = QFileInfo::exists(home + QStringLiteral("/db/da.db"));
+    // No installation and none to create: the start-up reports the missing database.
+    if (!exists && !createWhenMissing)
+        return true;
+    // The instance lock lives in the installation folder.
+    QDir().mkpath(home);
     if (!AcquireSingleInstance())
         return true; // the start-up reports the running instance
-    if (createWhenMissing) {
+    if (!exists) {
         bool created = false;
         QString error;
         if (!CreateInstallationIfMissing(home, &created, &error, dataDir)) {
@@ -259,8 +265,6 @@ bool SetUpInstallation(bool createWhenMissing, const QString &dataDir)
             return true;
         }
     }
-    if (!QFileInfo::exists(home + QStringLiteral("/db/da.db")))
-        return true; // no installation here: the start-up reports the missing database
     const ShippedDataUpdate update = UpdateShippedData(home, dataDir);
     if (!update.ok) {
         ShowMessage(QStringLiteral("更新程序文件失败：") + update.error, 0);

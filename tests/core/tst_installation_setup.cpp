@@ -9,11 +9,14 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDirIterator>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace kv;
 
@@ -95,6 +98,7 @@ private slots:
     void firstStartCreatesAnEmptyInstallationAndSaysWhere();
     void withoutCreationAnEmptyFolderStaysEmpty();
     void newVersionUpdatesShippedFilesAndKeepsDataAndEdits();
+    void anotherUsersRunningProgramHoldsASharedInstallation();
 
 private:
     QTemporaryDir m_env;
@@ -272,5 +276,45 @@ void TestInstallationSetup::newVersionUpdatesShippedFilesAndKeepsDataAndEdits()
     QCOMPARE(readAll(home + QLatin1Char('/') + keptHelp), QByteArray("edited manual"));
 }
 
-QTEST_MAIN(TestInstallationSetup)
+void TestInstallationSetup::anotherUsersRunningProgramHoldsASharedInstallation()
+{
+    QTemporaryDir shared, otherUsersRuntime;
+    SetHomeDir(shared.path());
+    ScopedScriptedInteraction ui;
+    QVERIFY(SetUpInstallation(true, kRepoData));
+    ReleaseSingleInstance();
+
+    // The other user's program has its own runtime and temporary folders, and still holds the folder.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVATH_HOLD_INSTANCE"), shared.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherUsersRuntime.path());
+    env.insert(QStringLiteral("TMPDIR"), otherUsersRuntime.path());
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(other.waitForReadyRead(20000));
+    QVERIFY(!AcquireSingleInstance());
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(AcquireSingleInstance());
+}
+
+int main(int argc, char *argv[])
+{
+    // Helper mode: another program holding an installation until killed.
+    const QByteArray held = qgetenv("KORVATH_HOLD_INSTANCE");
+    if (!held.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        SetHomeDir(QString::fromUtf8(held));
+        if (!AcquireSingleInstance())
+            return 1;
+        std::fputs("holding\n", stdout);
+        std::fflush(stdout);
+        QThread::sleep(60);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestInstallationSetup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_installation_setup.moc"
