@@ -73,10 +73,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption home(
-        {QStringLiteral("home")},
-        QStringLiteral("Installation folder (default: $KORVATH_HOME, else the user's data folder)."),
-        QStringLiteral("DIR"));
+    const QCommandLineOption home({QStringLiteral("home")}, QStringLiteral("Installation folder."),
+                                  QStringLiteral("DIR"));
     const QCommandLineOption manage({QStringLiteral("manage")}, QStringLiteral("Start the project management path."));
     const QCommandLineOption makeDemo({QStringLiteral("make-demo")},
                                       QStringLiteral("Create a demo installation in the --home folder and end."));
