@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages the build, the demo and the tests need, when they are missing.
+# Installs the Debian packages the build, the demo, the tests and the Debian package need, when they are missing.
 set -e
 PKGS="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6svg6
 libgl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libsimpleini-dev libsodium-dev libsqlite3-dev
-fonts-noto-cjk xvfb xauth poppler-utils python3 python3-openpyxl clang libclang-rt-14-dev
+fonts-noto-cjk xvfb xauth poppler-utils python3 python3-openpyxl clang libclang-rt-14-dev dpkg-dev file
 "
 missing=""
 for p in $PKGS; do

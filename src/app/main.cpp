@@ -1,5 +1,6 @@
 // korvath: the survey path starts by default; --manage starts the project management path.
 #include "core/Installation.h"
+#include "core/InstallationSetup.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -93,8 +94,8 @@ int main(int argc, char *argv[])
     parser.addOptions({home, manage, makeDemo, scale, quitAfter, screenshot});
     parser.process(app);
 
-    if (parser.isSet(home))
-        kv::SetHomeDir(parser.value(home));
+    // Without --home the installation lives in a writable per-user (or office-wide) folder.
+    kv::SetHomeDir(parser.isSet(home) ? parser.value(home) : kv::DefaultHomeDir());
 
     if (parser.isSet(makeDemo)) {
         QString error;
@@ -127,6 +128,9 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
         });
     }
+
+    if (!kv::SetUpInstallation(!parser.isSet(home)))
+        return 1;
 
     // The survey start-up is the program's default path.
     registerWindows();

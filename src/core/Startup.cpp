@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -21,7 +22,11 @@ std::unique_ptr<QLockFile> g_instanceLock;
 
 QString lockPath()
 {
-    // The per-user runtime folder when the session has one, else the temporary folder.
+    // In the installation folder, so that every user of a shared installation sees a running program.
+    const QFileInfo installation(HomeDir());
+    if (installation.isDir() && installation.isWritable())
+        return HomeDir() + QStringLiteral("/.korvath.lock");
+    // Otherwise the per-user runtime folder when the session has one, else the temporary folder.
     QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
                       ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
                       : QString();
