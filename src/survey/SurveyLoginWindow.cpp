@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/SurveyRegistry.h"
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyPictures.h"
 #include "units/UnitPicker.h"
@@ -205,7 +206,7 @@ bool SurveyLoginWindow::login()
 
     m_ui->Label3->setVisible(true);
     QCoreApplication::processEvents();
-    const bool synchronised = SynchroniseUnitToSurvey(Session().CurrentUnitCode);
+    const bool synchronised = SynchroniseUnitToSurvey(Session().CurrentUnitCode) && SynchroniseSurveyRegistry();
     m_ui->Label3->setVisible(false);
     if (!synchronised)
         ShowMessage(QStringLiteral("同步单位信息出现问题,错误号: WSZ") + QStringLiteral("000") +

@@ -388,7 +388,7 @@ void TestExchangeReliability::ioFailureAtEveryWrite()
     QVERIFY(QFile::copy(MainDatabasePath(), backup));
     QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
 
-    Session().CurrentUnitCode = City;
+    Session().CurrentUnitCode = Province;
     Session().CurrentYear = Year;
     auto collectInWindow = [&](ScriptedInteraction &ui) {
         CollectionWindow win;
@@ -443,9 +443,9 @@ int main(int argc, char **argv)
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         // Sheet progress is reported inside the transaction; "committed" once the run has ended.
-        const CollectionOutcome outcome = Collector(PackageKind::Upward)
+        const CollectionOutcome outcome = Collector(PackageKind::Upward, Province)
                                               .run(
-                                                  {QString::fromLocal8Bit(argv[3])}, Year, [] { return false; },
+                                                  {QString::fromLocal8Bit(argv[3])}, Year, {},
                                                   [](int value, const QString &status) {
                                                       if (status.isEmpty() && value > 1)
                                                           std::printf("sheet %d\n", value);
