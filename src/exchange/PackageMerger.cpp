@@ -382,9 +382,17 @@ bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> 
             const QString unit = packageText(sheet.text(plan.unitColumn, r));
             if (m_scope.contains(unit) || (plan.kind == SheetPlan::Units && unit == m_unit))
                 continue;
-            *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) + QStringLiteral("的单位") +
-                     unit + QStringLiteral("不是单位") + m_unit + QStringLiteral("上报的单位，该行含有不属于单位") +
-                     m_unit + QStringLiteral("的数据");
+            if (m_kind == PackageKind::Survey) {
+                // The receiving registry decides which units an office's survey package may carry.
+                *error = rowPlace(sheet.label(), r) + QStringLiteral("的单位") + unit +
+                         QStringLiteral("在本单位的单位信息中不是单位") + m_unit +
+                         QStringLiteral("的下级单位：请先收集单位") + m_unit +
+                         QStringLiteral("上报的项目数据（.ws文件），再收集此文件");
+            } else {
+                *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) + QStringLiteral("的单位") +
+                         unit + QStringLiteral("不是单位") + m_unit + QStringLiteral("上报的单位，该行含有不属于单位") +
+                         m_unit + QStringLiteral("的数据");
+            }
             return false;
         }
     }
