@@ -356,7 +356,8 @@ int main(int argc, char **argv)
         malloc_trim(0);
         resetPeak();
         const double one = timed([&] {
-            outcome = Collector(PackageKind::Upward, kProvince).run({transfer.filePath(QStringLiteral("all.ws"))}, kYear, {});
+            outcome =
+                Collector(PackageKind::Upward, kProvince).run({transfer.filePath(QStringLiteral("all.ws"))}, kYear, {});
         });
         peakOneKb = std::max(peakOneKb, statusKb("VmHWM:"));
         if (outcome.status != CollectionOutcome::Completed)

@@ -9,9 +9,9 @@ namespace kv {
 
 namespace {
 
-const QStringList kHierarchyColumns = {QStringLiteral("dwbm"),   QStringLiteral("dwmc"),  QStringLiteral("dwlx"),
+const QStringList kHierarchyColumns = {QStringLiteral("dwbm"),   QStringLiteral("dwmc"),   QStringLiteral("dwlx"),
                                        QStringLiteral("xzqhbm"), QStringLiteral("sjdwbm"), QStringLiteral("dwjc"),
-                                       QStringLiteral("sheng"),  QStringLiteral("shi"),   QStringLiteral("xian")};
+                                       QStringLiteral("sheng"),  QStringLiteral("shi"),    QStringLiteral("xian")};
 
 // Insert a unit, or update it only where a column differs, so that a registry in step writes nothing.
 QString upsertStatement()

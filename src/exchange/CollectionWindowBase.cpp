@@ -255,7 +255,8 @@ void CollectionWindowBase::showOutcome()
     for (const FileMergeResult &file : std::as_const(m_outcome.files)) {
         // A file that was refused or rolled back changed nothing: it gets one line without counts.
         if (!file.merged) {
-            const QString verdict = file.tables.isEmpty() ? QStringLiteral("未收集") : QStringLiteral("未收集（已撤销）");
+            const QString verdict =
+                file.tables.isEmpty() ? QStringLiteral("未收集") : QStringLiteral("未收集（已撤销）");
             add({file.fileName, file.unitCode, QString(), QString(), QString(), QString(), QString(),
                  verdict + (file.error.isEmpty() ? QString() : QStringLiteral("：") + file.error)});
             continue;

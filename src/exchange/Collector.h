@@ -19,9 +19,9 @@ struct CollectionOutcome
     {
         NothingSelected,
         Completed,
-        Failed,      // a file was refused or rolled back
-        YearNotRead, // the year check could not be run ("数据库执行错误")
-        YearMissing, // the package's year is not a report year here
+        Failed,                  // a file was refused or rolled back
+        YearNotRead,             // the year check could not be run ("数据库执行错误")
+        YearMissing,             // the package's year is not a report year here
         RegistryNotSynchronised, // the survey unit table could not be brought in step ("数据库执行错误")
     };
     Status status = NothingSelected;

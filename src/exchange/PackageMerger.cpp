@@ -389,9 +389,9 @@ bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> 
                          QStringLiteral("的下级单位：请先收集单位") + m_unit +
                          QStringLiteral("上报的项目数据（.ws文件），再收集此文件");
             } else {
-                *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) + QStringLiteral("的单位") +
-                         unit + QStringLiteral("不是单位") + m_unit + QStringLiteral("上报的单位，该行含有不属于单位") +
-                         m_unit + QStringLiteral("的数据");
+                *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) +
+                         QStringLiteral("的单位") + unit + QStringLiteral("不是单位") + m_unit +
+                         QStringLiteral("上报的单位，该行含有不属于单位") + m_unit + QStringLiteral("的数据");
             }
             return false;
         }

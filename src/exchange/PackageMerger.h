@@ -46,7 +46,7 @@ struct FileMergeResult
     QString year;
     bool merged = false;
     bool senderRefused = false; // refused before anything changed: the sender is not below the receiving office
-    QString error; // why the file was refused or rolled back; empty when the user answered No
+    QString error;              // why the file was refused or rolled back; empty when the user answered No
     QList<TableMergeResult> tables;
 };
 

@@ -3,9 +3,9 @@
 #include "core/Database.h"
 #include "core/Helpers.h"
 #include "core/Interaction.h"
-#include "core/SurveyRegistry.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/SurveyRegistry.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/PackageWriter.h"
 #include "exchange/UnitScope.h"
@@ -30,8 +30,8 @@ int SurveyUploadWindow::unitsBelow(const QString &office)
 {
     int count = 0;
     for (const UnitCondition &c : UnitScope::conditions(office))
-        count += QueryValue(QStringLiteral("select count(*) from tbldw where ") + c.sql, c.values, Db::Survey, 0)
-                     .toInt();
+        count +=
+            QueryValue(QStringLiteral("select count(*) from tbldw where ") + c.sql, c.values, Db::Survey, 0).toInt();
     return count;
 }
 

@@ -454,8 +454,9 @@ void TestExchange::secondPackageAnsweredNo()
     win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
     win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
     // The question names the file, the sheet, the row and the cause.
-    QCOMPARE(ui->questionsAsked, QStringList{QStringLiteral("待收集的上报文件存在错误，是否继续？\n\n文件“2b.ws”工作表“项目表”"
-                                                            "第3行：必填的列qjbh为空")});
+    QCOMPARE(ui->questionsAsked,
+             QStringList{QStringLiteral("待收集的上报文件存在错误，是否继续？\n\n文件“2b.ws”工作表“项目表”"
+                                        "第3行：必填的列qjbh为空")});
     QCOMPARE(ui->lastText(), QStringLiteral("收集失败"));
     QCOMPARE(ui->messages.last().kind, MessageKind::Critical);
     QCOMPARE(win.statusText(), QStringLiteral("失败"));
@@ -479,9 +480,9 @@ void TestExchange::errorsPassAfterYes()
         QVERIFY(SaveBook(book, dir.filePath(unit + QStringLiteral(".ws"))));
     }
     int questions = 0;
-    const CollectionOutcome outcome =
-        Collect(City, {dir.filePath(CountyUnitA + QStringLiteral(".ws")), dir.filePath(CountyUnitB + QStringLiteral(".ws"))},
-                PackageKind::Upward, true, &questions);
+    const CollectionOutcome outcome = Collect(
+        City, {dir.filePath(CountyUnitA + QStringLiteral(".ws")), dir.filePath(CountyUnitB + QStringLiteral(".ws"))},
+        PackageKind::Upward, true, &questions);
     QCOMPARE(outcome.status, CollectionOutcome::Completed);
     QCOMPARE(questions, 1);
     for (const FileMergeResult &file : outcome.files) {
@@ -902,10 +903,11 @@ void TestExchange::collectionWindow()
     Session().ApplicationDate = QStringLiteral("2001-01-01");
     ui->clear();
     win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-    QCOMPARE(ui->texts(),
-             QStringList({QStringLiteral("a.ws：上报文件的单位410100001不是本单位（410100001）的下级单位，该文件未收集\n"
-                                         "b.WS：上报文件的单位410102001不是本单位（410100001）的下级单位，该文件未收集"),
-                          QStringLiteral("收集失败")}));
+    QCOMPARE(
+        ui->texts(),
+        QStringList({QStringLiteral("a.ws：上报文件的单位410100001不是本单位（410100001）的下级单位，该文件未收集\n"
+                                    "b.WS：上报文件的单位410102001不是本单位（410100001）的下级单位，该文件未收集"),
+                     QStringLiteral("收集失败")}));
     QCOMPARE(Session().ApplicationDate, QStringLiteral("2009-03-03"));
     QCOMPARE(table->rowCount(), 2); // one line per refused file, without counts
     QCOMPARE(table->item(1, 3)->text(), QString());

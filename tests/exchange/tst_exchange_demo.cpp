@@ -148,19 +148,22 @@ void TestExchangeDemo::levelCollectsLevelBelow()
     QVERIFY(openHome(receiverHome.path()));
     // An office's own project at the receiver must survive its package.
     const bool office = sender.endsWith(QLatin1Char('X'));
-    QVERIFY(!office || Exec(QStringLiteral("insert into ") + YearTable(QStringLiteral("tblxm"), Year) +
-                     QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl) values (91, '0', ?, '本级档案抢救', '缩微', 50)"),
-                 {sender}));
+    QVERIFY(
+        !office ||
+        Exec(QStringLiteral("insert into ") + YearTable(QStringLiteral("tblxm"), Year) +
+                 QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl) values (91, '0', ?, '本级档案抢救', '缩微', 50)"),
+             {sender}));
     const QStringList others = unitsOutside(sentUnits + QStringList{sender});
     const auto othersBefore = snapshot(others);
     const auto ownBefore = snapshot({sender});
     QVERIFY(snapshotWithoutPasswords(sentUnits) != sentWithoutPasswords); // the receiver holds older rows
 
     int questions = 0;
-    const CollectionOutcome outcome = Collector(PackageKind::Upward, receiver).run({package}, Year, [&questions](const QString &) {
-        ++questions;
-        return false;
-    });
+    const CollectionOutcome outcome =
+        Collector(PackageKind::Upward, receiver).run({package}, Year, [&questions](const QString &) {
+            ++questions;
+            return false;
+        });
     QCOMPARE(outcome.status, CollectionOutcome::Completed);
     QCOMPARE(questions, 0);
     QCOMPARE(snapshot(sentUnits), sent);

@@ -22,11 +22,11 @@ namespace {
 
 const QString Year = QStringLiteral("2009");
 const QString Central = QStringLiteral("411001X");
-const QString County2 = QStringLiteral("410103X");         // a second county office of the city
-const QString NewUnit = QStringLiteral("410102003");       // created at the county after the city's last package
-const QString OtherCounty = QStringLiteral("410202X");     // a county office of the other city
+const QString County2 = QStringLiteral("410103X");     // a second county office of the city
+const QString NewUnit = QStringLiteral("410102003");   // created at the county after the city's last package
+const QString OtherCounty = QStringLiteral("410202X"); // a county office of the other city
 const QString OtherCountyUnit = QStringLiteral("410202001");
-const QString StrayUnit = QStringLiteral("410202009");     // unknown to the city, under the other city's county
+const QString StrayUnit = QStringLiteral("410202009"); // unknown to the city, under the other city's county
 const QStringList FillingUnits = {CityUnit, CountyUnitA, CountyUnitB, NewUnit, OtherUnit, OtherCountyUnit, StrayUnit};
 
 // The hierarchy as the senders know it: the fixture's, under the central office, with a second county of the city
@@ -151,9 +151,10 @@ void TestExchangeHierarchy::upwardPackageFromBelow()
     const auto othersBefore = Snapshot(others, Year);
 
     int questions = 0;
-    const CollectionOutcome outcome = Collector(PackageKind::Upward, receiver).run({package}, Year, [&](const QString &) {
-        return ++questions, false;
-    });
+    const CollectionOutcome outcome =
+        Collector(PackageKind::Upward, receiver).run({package}, Year, [&](const QString &) {
+            return ++questions, false;
+        });
     QCOMPARE(questions, 0);
     QCOMPARE(outcome.files.size(), 1);
     const FileMergeResult &file = outcome.files.first();
@@ -220,9 +221,10 @@ void TestExchangeHierarchy::surveyPackageFromBelow()
     const QStringList othersBefore = Rows(QStringLiteral("tblxm"), others, true);
 
     int questions = 0;
-    const CollectionOutcome outcome = Collector(PackageKind::Survey, receiver).run({package}, Year, [&](const QString &) {
-        return ++questions, false;
-    });
+    const CollectionOutcome outcome =
+        Collector(PackageKind::Survey, receiver).run({package}, Year, [&](const QString &) {
+            return ++questions, false;
+        });
     QCOMPARE(questions, 0);
     QCOMPARE(outcome.files.size(), 1);
     const FileMergeResult &file = outcome.files.first();
@@ -238,12 +240,12 @@ void TestExchangeHierarchy::surveyPackageFromBelow()
     QCOMPARE(Rows(QStringLiteral("tblxm"), sentUnits, true), sent);
     QCOMPARE(Rows(QStringLiteral("tblxm"), others, true), othersBefore);
     if (sender == County2) {
-        QCOMPARE(QueryValue(QStringLiteral("select sjdwbm from tbldw where dwbm = ?"), {CountyUnitB}, Db::Survey)
-                     .toString(),
-                 County2);
-        QCOMPARE(QueryValue(QStringLiteral("select count(*) from tblxm where dwbm = ?"), {CountyUnitB}, Db::Survey)
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            QueryValue(QStringLiteral("select sjdwbm from tbldw where dwbm = ?"), {CountyUnitB}, Db::Survey).toString(),
+            County2);
+        QCOMPARE(
+            QueryValue(QStringLiteral("select count(*) from tblxm where dwbm = ?"), {CountyUnitB}, Db::Survey).toInt(),
+            2);
     }
 }
 
@@ -273,8 +275,8 @@ void TestExchangeHierarchy::refusedFileDoesNotStopTheRun()
     win.setFolder(dir.path());
     win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
     win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-    QCOMPARE(ui->texts(), QStringList({QStringLiteral("2.ws：") + RefusalText(OtherUnit, City),
-                                       QStringLiteral("收集完成")}));
+    QCOMPARE(ui->texts(),
+             QStringList({QStringLiteral("2.ws：") + RefusalText(OtherUnit, City), QStringLiteral("收集完成")}));
     QCOMPARE(win.statusText(), QStringLiteral("完成"));
     QCOMPARE(Snapshot({CityUnit, CountyUnitA}, Year), sent);
     QCOMPARE(Snapshot({OtherUnit}, Year), otherBefore);

@@ -387,8 +387,9 @@ void TestExchangeReliability::killedCollection()
         QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
         QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
         const QMap<QString, QStringList> state = State();
-        QVERIFY2(state == before || state == after,
-                 qPrintable(QStringLiteral("kill after %1 ms (seed %2) left a partial collection").arg(delay).arg(seed)));
+        QVERIFY2(
+            state == before || state == after,
+            qPrintable(QStringLiteral("kill after %1 ms (seed %2) left a partial collection").arg(delay).arg(seed)));
         ++(state == before ? sawBefore : sawAfter);
     }
     qInfo().noquote() << QStringLiteral("collection killed at %1 points over %2 ms (%3 inside the transaction, %4 "
@@ -472,14 +473,13 @@ int main(int argc, char **argv)
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         // Sheet progress is reported inside the transaction; "committed" once the run has ended.
-        const CollectionOutcome outcome = Collector(PackageKind::Upward, Province)
-                                              .run(
-                                                  {QString::fromLocal8Bit(argv[3])}, Year, {},
-                                                  [](int value, const QString &status) {
-                                                      if (status.isEmpty() && value > 1)
-                                                          std::printf("sheet %d\n", value);
-                                                      std::fflush(stdout);
-                                                  });
+        const CollectionOutcome outcome =
+            Collector(PackageKind::Upward, Province)
+                .run({QString::fromLocal8Bit(argv[3])}, Year, {}, [](int value, const QString &status) {
+                    if (status.isEmpty() && value > 1)
+                        std::printf("sheet %d\n", value);
+                    std::fflush(stdout);
+                });
         std::fputs("committed\n", stdout);
         std::fflush(stdout);
         CloseDatabases(true);
