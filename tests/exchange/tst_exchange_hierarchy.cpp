@@ -10,6 +10,7 @@
 #include "exchange/Collector.h"
 #include "support/TestInstallation.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -288,6 +289,11 @@ void TestExchangeHierarchy::refusedFileDoesNotStopTheRun()
     QCOMPARE(table->item(7, 3)->text(), QString());
     QCOMPARE(table->item(7, 7)->text(), QStringLiteral("未收集：") + RefusalText(OtherUnit, City));
     QCOMPARE(table->item(9, 7)->text(), QStringLiteral("已收集"));
+    // KORVATH_SCREENSHOTS=<folder> keeps a picture of the window for a look.
+    if (qEnvironmentVariableIsSet("KORVATH_SCREENSHOTS")) {
+        win.resize(900, 600);
+        win.grab().save(QDir(qEnvironmentVariable("KORVATH_SCREENSHOTS")).filePath(QStringLiteral("refused.png")));
+    }
 }
 
 QTEST_MAIN(TestExchangeHierarchy)
