@@ -538,6 +538,8 @@ void TestExchange::malformedPackages_data()
     QTest::newRow("text type in a number column") << QStringLiteral("types") << QStringLiteral("数据类型不对");
     QTest::newRow("unknown type code") << QStringLiteral("typecode") << QStringLiteral("数据类型不对");
     QTest::newRow("row of another unit") << QStringLiteral("scope") << QStringLiteral("不属于单位");
+    QTest::newRow("project twice") << QStringLiteral("duplicate")
+                                   << QStringLiteral("工作表“项目表”第2行与第1行重复（410100001，0，1）");
     QTest::newRow("hostile unit code") << QStringLiteral("code") << QStringLiteral("单位编码与上报单位不符");
     QTest::newRow("hostile year") << QStringLiteral("year") << QStringLiteral("年度无效");
 }
@@ -594,6 +596,8 @@ void TestExchange::malformedPackages()
             book.setCellNote(11, 0, 1, QStringLiteral("202"));
         else if (kind == QLatin1String("typecode"))
             book.setCellNote(4, 0, 1, QStringLiteral("'; drop table tbldw; --"));
+        else if (kind == QLatin1String("duplicate"))
+            book.setCellText(1, 2, 1, book.cellText(1, 1, 1)); // the second project takes the first one's serial
         else if (kind == QLatin1String("scope"))
             book.setCellText(3, 2, 1, OtherUnit);
         else if (kind == QLatin1String("code"))
