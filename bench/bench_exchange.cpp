@@ -34,6 +34,7 @@ const QString kYear = QStringLiteral("2009");
 const int kUnits = 10;
 const int kRowsPerUnit = 10000;
 const QString kParent = QStringLiteral("410100X");
+const QString kProvince = QStringLiteral("410000X"); // collects the city office's package
 const QString kBigUnit = QStringLiteral("410100999");
 
 double timed(const std::function<void()> &run)
@@ -82,7 +83,7 @@ bool insertUnits()
         q.addBindValue(2);
         return q.exec();
     };
-    bool ok = add(kParent, QStringLiteral("0")) && add(kBigUnit, kParent);
+    bool ok = add(kParent, kProvince) && add(kBigUnit, kParent);
     for (int i = 0; i < kUnits; ++i)
         ok = ok && add(unitCode(i), kParent);
     return ok;
@@ -347,7 +348,7 @@ int main(int argc, char **argv)
         baseKb = statusKb("VmRSS:");
         CollectionOutcome outcome;
         const double collect =
-            timed([&] { outcome = Collector(PackageKind::Upward).run(unitPackages, kYear, [] { return false; }); });
+            timed([&] { outcome = Collector(PackageKind::Upward, kParent).run(unitPackages, kYear, {}); });
         peakKb = std::max(peakKb, statusKb("VmHWM:"));
         if (outcome.status != CollectionOutcome::Completed)
             return fail("collection");
@@ -355,9 +356,8 @@ int main(int argc, char **argv)
         malloc_trim(0);
         resetPeak();
         const double one = timed([&] {
-            outcome = Collector(PackageKind::Upward).run({transfer.filePath(QStringLiteral("all.ws"))}, kYear, [] {
-                return false;
-            });
+            outcome =
+                Collector(PackageKind::Upward, kProvince).run({transfer.filePath(QStringLiteral("all.ws"))}, kYear, {});
         });
         peakOneKb = std::max(peakOneKb, statusKb("VmHWM:"));
         if (outcome.status != CollectionOutcome::Completed)

@@ -200,6 +200,15 @@ bool stepFails(int step)
 }
 } // namespace
 
+namespace {
+// The compacted copy and whatever SQLite keeps beside it while writing it (a failed write, a full disk).
+void removeCompactionFiles(const QString &target)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+}
+} // namespace
+
 void SetCompactionFailureStep(int step)
 {
     g_failAtStep = step;
@@ -209,7 +218,7 @@ bool CompactMainDatabase()
 {
     const QString source = MainDatabasePath();
     const QString target = HomePath(QStringLiteral("db/tmpda.db"));
-    QFile::remove(target);
+    removeCompactionFiles(target);
     // Room for the copy and the journal of the replacement.
     const QStorageInfo disk(QFileInfo(source).absolutePath());
     if (stepFails(1) || (disk.isValid() && disk.bytesAvailable() < 2 * QFileInfo(source).size()))
@@ -233,15 +242,15 @@ bool CompactMainDatabase()
         QSqlDatabase::removeDatabase(checkName);
     }
     if (!verified) {
-        QFile::remove(target);
+        removeCompactionFiles(target);
         return false;
     }
     CloseDatabases(false);
     // rename() over the original is atomic: at every moment either the old or the compacted file is in place.
     const bool replaced =
         !stepFails(4) && ::rename(QFile::encodeName(target).constData(), QFile::encodeName(source).constData()) == 0;
-    if (!replaced)
-        QFile::remove(target);
+    // On success only the copy's companions are left under its old name; on failure the copy too.
+    removeCompactionFiles(target);
     const bool reopened = !stepFails(5) && OpenMainDatabase();
     if (!reopened)
         OpenMainDatabase();

@@ -187,9 +187,12 @@ void CollectionWindowBase::confirm()
         return;
     }
     setBusy(true);
-    Collector collector(m_kind);
+    Collector collector(m_kind, Session().CurrentUnitCode);
     m_outcome = collector.run(
-        files, chosenYear(), [] { return AskYesNo(QStringLiteral("待收集的上报文件存在错误，是否继续？")); },
+        files, chosenYear(),
+        [](const QString &detail) {
+            return AskYesNo(QStringLiteral("待收集的上报文件存在错误，是否继续？\n\n") + detail);
+        },
         [this](int value, const QString &status) {
             m_ui->ProgressBar1->setValue(value);
             if (!status.isEmpty())
@@ -199,6 +202,7 @@ void CollectionWindowBase::confirm()
         });
     setBusy(false);
     showOutcome();
+    showRefusals();
     for (const FileMergeResult &file : std::as_const(m_outcome.files))
         if (file.merged && !file.year.isEmpty())
             yearMerged(file.year);
@@ -210,13 +214,16 @@ void CollectionWindowBase::confirm()
     case CollectionOutcome::YearNotRead:
         ShowMessage(QStringLiteral("数据库执行错误"), 0);
         break;
+    case CollectionOutcome::RegistryNotSynchronised:
+        ShowMessage(QStringLiteral("数据库执行错误：") + m_outcome.error, 0);
+        break;
     case CollectionOutcome::YearMissing:
         ShowMessage(QStringLiteral("请先建") + m_outcome.missingYear + QStringLiteral("年度再做收集"), 0);
         reject();
         return;
     case CollectionOutcome::Failed: {
         const FileMergeResult &failed = m_outcome.files.last();
-        if (!failed.error.isEmpty())
+        if (!failed.error.isEmpty() && !failed.senderRefused)
             ShowMessage(failed.fileName + QStringLiteral("：") + failed.error, 0);
         setStatus(QStringLiteral("失败"));
         ShowMessage(QStringLiteral("收集失败"), 0);
@@ -247,14 +254,31 @@ void CollectionWindowBase::showOutcome()
         }
     };
     for (const FileMergeResult &file : std::as_const(m_outcome.files)) {
-        const QString verdict = file.merged ? QStringLiteral("已收集") : QStringLiteral("未收集（已撤销）");
-        if (file.tables.isEmpty())
+        // A file that was refused or rolled back changed nothing: it gets one line without counts.
+        if (!file.merged) {
+            const QString verdict =
+                file.tables.isEmpty() ? QStringLiteral("未收集") : QStringLiteral("未收集（已撤销）");
             add({file.fileName, file.unitCode, QString(), QString(), QString(), QString(), QString(),
                  verdict + (file.error.isEmpty() ? QString() : QStringLiteral("：") + file.error)});
+            continue;
+        }
+        const QString verdict = QStringLiteral("已收集");
         for (const TableMergeResult &t : file.tables)
             add({file.fileName, file.unitCode, t.label, QString::number(t.deleted), QString::number(t.inserted),
                  QString::number(t.updated), QString::number(t.skipped), verdict});
     }
+}
+
+// Packages refused because they do not come from below are named before the run's result, which may still be
+// "收集完成" for the other files.
+void CollectionWindowBase::showRefusals()
+{
+    QStringList lines;
+    for (const FileMergeResult &file : std::as_const(m_outcome.files))
+        if (file.senderRefused)
+            lines << file.fileName + QStringLiteral("：") + file.error;
+    if (!lines.isEmpty())
+        ShowMessage(lines.join(QLatin1Char('\n')), 0);
 }
 
 void CollectionWindowBase::reloadApplicationDate()

@@ -60,6 +60,7 @@ private:
     void setBusy(bool busy);
     void setStatus(const QString &text);
     void showOutcome();
+    void showRefusals();
 
     std::unique_ptr<Ui::CollectionWindowBase> m_ui;
     PackageKind m_kind;

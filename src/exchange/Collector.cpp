@@ -1,11 +1,14 @@
 #include "exchange/Collector.h"
 
 #include "component/Workbook.h"
+#include "core/SurveyRegistry.h"
 #include "exchange/PackageArchive.h"
 #include "exchange/PackageLayout.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -47,12 +50,22 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
     CollectionOutcome outcome;
     if (paths.isEmpty())
         return outcome;
+    if (m_kind == PackageKind::Survey && !SynchroniseSurveyRegistry(&outcome.error)) {
+        outcome.status = CollectionOutcome::RegistryNotSynchronised;
+        return outcome;
+    }
     outcome.status = CollectionOutcome::Completed;
-    PackageMerger merger(m_kind, ask);
+    QString fileName;
+    PackageMerger merger(
+        m_kind,
+        [&ask, &fileName](const QString &detail) {
+            return ask && ask(QStringLiteral("文件“") + fileName + QStringLiteral("”") + detail);
+        },
+        m_receiver);
     const QString member =
         m_kind == PackageKind::Upward ? PackageLayout::upwardMember() : PackageLayout::surveyMember();
     for (const QString &path : paths) {
-        const QString fileName = QFileInfo(path).fileName();
+        fileName = QFileInfo(path).fileName();
         if (progress) {
             progress(0, QStringLiteral("正在收集文件 ") + fileName + QStringLiteral("..."));
             progress(1, QString());
@@ -92,11 +105,14 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
             });
         }
         outcome.files.append(file);
-        if (!file.merged) {
+        if (!file.merged && !file.senderRefused) {
             outcome.status = CollectionOutcome::Failed;
             break;
         }
     }
+    // A run in which every file was refused collected nothing.
+    if (std::none_of(outcome.files.cbegin(), outcome.files.cend(), [](const FileMergeResult &f) { return f.merged; }))
+        outcome.status = CollectionOutcome::Failed;
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "exchange/TableSchema.h"
 #include "exchange/UnitScope.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +87,39 @@ bool isFatalCode(int code)
     }
 }
 
+// A failed statement's cause in words an office understands, from the connection's last error.
+QString failureCause(sqlite3 *handle)
+{
+    if (!handle)
+        return QStringLiteral("数据库执行错误");
+    const int code = sqlite3_extended_errcode(handle);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    switch (code) {
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("必填的列") + message.section(QLatin1Char('.'), -1) + QStringLiteral("为空");
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return QStringLiteral("与数据库中已有的数据重复（") + message.section(QLatin1Char(':'), -1).trimmed() +
+               QStringLiteral("）");
+    default:
+        if ((code & 0xff) == SQLITE_CONSTRAINT)
+            return QStringLiteral("不符合数据库的约束（") + message + QStringLiteral("）");
+        return QStringLiteral("数据库不能保存（") + message + QStringLiteral("）");
+    }
+}
+
+QString rowPlace(const QString &label, int row)
+{
+    return QStringLiteral("工作表“") + label + QStringLiteral("”第") + QString::number(row) + QStringLiteral("行");
+}
+
+QStringList sorted(const QSet<QString> &set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list;
+}
+
 } // namespace
 
 struct PackageMerger::SheetPlan
@@ -107,6 +141,7 @@ struct PackageMerger::SheetPlan
     QStringList typeCodes;   // index j: type code of sheet column j
     int unitColumn = 0;      // sheet column holding dwbm
     int parentColumn = 0;    // sheet column holding sjdwbm (unit sheet)
+    QVector<int> keyColumns; // sheet columns of the key a row must not share with another row of the package
 };
 
 QString PackageMerger::packageText(const QString &text)
@@ -290,6 +325,15 @@ bool PackageMerger::planSheets(const Workbook &workbook, const QString &year, QL
         }
         if (plan.unitColumn == 0 || (kind == SheetPlan::Units && plan.parentColumn == 0))
             return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”缺少单位编码列"));
+        if (kind == SheetPlan::Units) {
+            plan.keyColumns = {plan.unitColumn};
+        } else if (projects || items) {
+            // A project or item is its unit, kind and serial.
+            for (const char *name : {"dwbm", "qjbh", "xmls"})
+                for (int j = 1; j <= n; ++j)
+                    if (plan.target.at(j) == columnIndex(columns, QString::fromLatin1(name)))
+                        plan.keyColumns.append(j);
+        }
         plans->append(plan);
     }
     return true;
@@ -338,12 +382,103 @@ bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> 
             const QString unit = packageText(sheet.text(plan.unitColumn, r));
             if (m_scope.contains(unit) || (plan.kind == SheetPlan::Units && unit == m_unit))
                 continue;
-            *error = QStringLiteral("上报文件格式不正确：工作表“") + sheet.label() + QStringLiteral("”含有不属于单位") +
-                     m_unit + QStringLiteral("的数据（") + unit + QStringLiteral("）");
+            if (m_kind == PackageKind::Survey) {
+                // The receiving registry decides which units an office's survey package may carry.
+                *error = rowPlace(sheet.label(), r) + QStringLiteral("的单位") + unit +
+                         QStringLiteral("在本单位的单位信息中不是单位") + m_unit +
+                         QStringLiteral("的下级单位：请先收集单位") + m_unit +
+                         QStringLiteral("上报的项目数据（.ws文件），再收集此文件");
+            } else {
+                *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) +
+                         QStringLiteral("的单位") + unit + QStringLiteral("不是单位") + m_unit +
+                         QStringLiteral("上报的单位，该行含有不属于单位") + m_unit + QStringLiteral("的数据");
+            }
             return false;
         }
     }
     return true;
+}
+
+bool PackageMerger::checkKeys(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error)
+{
+    for (const SheetPlan &plan : plans) {
+        if (!plan.hasRows || plan.keyColumns.isEmpty())
+            continue;
+        const Sheet &sheet = workbook.sheet(plan.sheet);
+        QHash<QString, int> firstRow;
+        for (int r = 1; r < sheet.rowCount(); ++r) {
+            if (!isDataRow(sheet, r))
+                continue;
+            QStringList key;
+            for (int j : plan.keyColumns)
+                key << packageText(sheet.text(j, r));
+            const QString joined = key.join(QChar(0x1f));
+            const auto seen = firstRow.constFind(joined);
+            if (seen == firstRow.constEnd()) {
+                firstRow.insert(joined, r);
+                continue;
+            }
+            *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) + QStringLiteral("与第") +
+                     QString::number(*seen) + QStringLiteral("行重复（") + key.join(QStringLiteral("，")) +
+                     QStringLiteral("）");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackageMerger::checkSender(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error)
+{
+    m_senderRefused = false;
+    if (m_receiver.isEmpty())
+        return true;
+    bool readFailed = false;
+    // The upper unit of `unit` in the receiving registry; empty when the registry does not know the unit.
+    auto registryParent = [this, &readFailed](const QString &unit, bool *known) {
+        Recordset rs;
+        if (!OpenRecordset(rs, QStringLiteral("select sjdwbm from tbldw where dwbm = ?"), {unit}, db())) {
+            readFailed = true;
+            return QString();
+        }
+        if (known)
+            *known = !rs.isEmpty();
+        return rs.isEmpty() ? QString() : packageText(rs.text(QStringLiteral("sjdwbm")));
+    };
+    // An upper unit under which the sender stands below the receiving office: the office itself, or one of the
+    // units directly below it.
+    auto placesBelow = [&](const QString &parent) {
+        return !parent.isEmpty() && (parent == m_receiver || registryParent(parent, nullptr) == m_receiver);
+    };
+    // The sender's own row of an upward package's unit sheet, if the sheet has one.
+    QString sheetParent;
+    bool inSheet = false;
+    if (m_kind == PackageKind::Upward && !plans.isEmpty() && plans.first().hasRows) {
+        const SheetPlan &units = plans.first();
+        const Sheet &sheet = workbook.sheet(units.sheet);
+        for (int r = 1; r < sheet.rowCount() && !inSheet; ++r) {
+            if (isDataRow(sheet, r) && packageText(sheet.text(units.unitColumn, r)) == m_unit) {
+                inSheet = true;
+                sheetParent = packageText(sheet.text(units.parentColumn, r));
+            }
+        }
+    }
+    bool known = false;
+    const QString parent = registryParent(m_unit, &known);
+    bool below = false;
+    if (known)
+        below = placesBelow(parent) && (!inSheet || placesBelow(sheetParent));
+    else
+        below = inSheet && placesBelow(sheetParent); // a unit created below since the last package
+    if (readFailed) {
+        *error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
+        return false;
+    }
+    if (below)
+        return true;
+    m_senderRefused = true;
+    *error = QStringLiteral("上报文件的单位") + m_unit + QStringLiteral("不是本单位（") + m_receiver +
+             QStringLiteral("）的下级单位，该文件未收集");
+    return false;
 }
 
 bool PackageMerger::prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error)
@@ -354,7 +489,9 @@ bool PackageMerger::prepare(const Workbook &workbook, const QString &year, QList
         *error = QStringLiteral("上报文件格式不正确：没有单位编码");
         return false;
     }
-    return planSheets(workbook, year, plans, error) && checkScope(workbook, *plans, error);
+    m_senderRefused = false;
+    return planSheets(workbook, year, plans, error) && checkKeys(workbook, *plans, error) &&
+           checkSender(workbook, *plans, error) && checkScope(workbook, *plans, error);
 }
 
 bool PackageMerger::validate(const Workbook &workbook, const QString &year, QString *error)
@@ -369,7 +506,7 @@ bool PackageMerger::transactionLost() const
     return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
-PackageMerger::Verdict PackageMerger::failure(QString *error)
+PackageMerger::Verdict PackageMerger::failure(const QString &where, QString *error)
 {
     // The handle's error code belongs to the statement that just failed (Qt's or a direct one).
     sqlite3 *handle = sqliteHandle(db());
@@ -380,7 +517,7 @@ PackageMerger::Verdict PackageMerger::failure(QString *error)
     }
     if (m_continue)
         return Verdict::Continue;
-    if (m_ask && m_ask()) {
+    if (m_ask && m_ask(where + QStringLiteral("：") + failureCause(handle))) {
         m_continue = true;
         return Verdict::Continue;
     }
@@ -390,28 +527,25 @@ PackageMerger::Verdict PackageMerger::failure(QString *error)
 
 bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop)
 {
-    QList<std::pair<QString, QVariantList>> statements;
-    if (plan.kind == SheetPlan::Units && m_xPackage) {
-        // The units two levels below go first: their parents are looked up in the rows deleted next.
-        statements = {
-            {QStringLiteral("delete from tbldw where sjdwbm in (select dwbm from tbldw where sjdwbm = ?)"), {m_unit}},
-            {QStringLiteral("delete from tbldw where sjdwbm = ? or dwbm = ?"), {m_unit, m_unit}}};
-    } else {
-        for (const UnitCondition &c : UnitScope::conditions(m_unit))
-            statements.append(
-                {QStringLiteral("delete from ") + plan.table + QStringLiteral(" where ") + c.sql, c.values});
-    }
+    // The unit rows of the package's units and the office's own row; every other table the package's units.
+    QSet<QString> units = m_scope;
+    if (plan.kind == SheetPlan::Units)
+        units.insert(m_unit);
+    QSqlQuery q(Connection(db()));
+    bool ok = q.prepare(QStringLiteral("delete from ") + plan.table + QStringLiteral(" where dwbm = ?"));
     int deleted = 0;
-    for (const auto &[sql, values] : statements) {
-        QSqlQuery q(Connection(db()));
-        bool ok = q.prepare(sql);
-        for (int i = 0; ok && i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
+    for (const QString &unit : sorted(units)) {
+        q.bindValue(0, unit);
         if (!ok || !q.exec()) {
-            *stop = failure(error) == Verdict::Stop;
-            return false;
+            ok = false;
+            break;
         }
         deleted += std::max(0, q.numRowsAffected());
+    }
+    if (!ok) {
+        *stop = failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”（删除原有数据时）"), error) ==
+                Verdict::Stop;
+        return false;
     }
     result->deleted += deleted;
     return true;
@@ -480,7 +614,7 @@ bool PackageMerger::insertRows(const Workbook &workbook, const SheetPlan &plan, 
     sql += QLatin1Char(')');
     DirectStatement insert(sqliteHandle(db()), sql);
     if (!insert.isValid()) {
-        if (failure(error) == Verdict::Stop)
+        if (failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”"), error) == Verdict::Stop)
             return false;
         result->skipped += countDataRows(sheet);
         return true;
@@ -506,7 +640,7 @@ bool PackageMerger::insertRows(const Workbook &workbook, const SheetPlan &plan, 
                                                                       : boundValue(sheet.text(j, r), kinds.at(j)));
         }
         if (!insert.run()) {
-            if (failure(error) == Verdict::Stop)
+            if (failure(rowPlace(plan.label, r), error) == Verdict::Stop)
                 return false;
             ++result->skipped;
             continue;
@@ -524,10 +658,11 @@ bool PackageMerger::updateLinks(const Workbook &workbook, const SheetPlan &plan,
         return true;
     QSqlQuery q(Connection(db()));
     const bool prepared =
-        !plan.table.isEmpty() && q.prepare(QStringLiteral("update ") + plan.table +
-                                           QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ?"));
+        !plan.table.isEmpty() &&
+        q.prepare(QStringLiteral("update ") + plan.table +
+                  QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ? and toqcid is not ?"));
     if (!prepared) {
-        if (failure(error) == Verdict::Stop)
+        if (failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”"), error) == Verdict::Stop)
             return false;
         result->skipped += countDataRows(sheet);
         return true;
@@ -541,8 +676,10 @@ bool PackageMerger::updateLinks(const Workbook &workbook, const SheetPlan &plan,
             continue;
         for (size_t k = 0; k < columns.size(); ++k)
             q.bindValue(int(k), boundValue(sheet.text(columns[k], r), kinds[k]));
+        // Only links that change are written and counted.
+        q.bindValue(int(columns.size()), boundValue(sheet.text(columns[0], r), kinds[0]));
         if (!q.exec()) {
-            if (failure(error) == Verdict::Stop)
+            if (failure(rowPlace(plan.label, r), error) == Verdict::Stop)
                 return false;
             ++result->skipped;
             continue;
@@ -562,6 +699,7 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
     const bool valid = prepare(workbook, year, &plans, &error);
     result->unitCode = m_unit;
     if (!valid) {
+        result->senderRefused = m_senderRefused;
         result->error = error;
         return false;
     }

@@ -5,6 +5,12 @@
 // the error question once; Yes lets later failures of the run pass (the failing row or sheet is skipped and
 // counted), No rolls the file back and stops the run. Failures that lose the transaction (I/O, full disk)
 // always roll the file back. Every value is bound as a parameter.
+//
+// The units a package replaces are one set: an ordinary unit's package its own unit; an office's upward package
+// the units its own unit sheet places one and two levels below it (their unit rows are replaced, upper unit
+// included, and their rows deleted and inserted); an office's survey package the units one and two levels below
+// it in the receiving registry. Only packages whose sender stands one or two levels below the receiving office
+// are merged.
 #include "core/Database.h"
 
 #include <QList>
@@ -39,21 +45,33 @@ struct FileMergeResult
     QString unitCode;
     QString year;
     bool merged = false;
-    QString error; // why the file was refused or rolled back; empty when the user answered No
+    bool senderRefused = false; // refused before anything changed: the sender is not below the receiving office
+    QString error;              // why the file was refused or rolled back; empty when the user answered No
     QList<TableMergeResult> tables;
 };
 
 class PackageMerger
 {
 public:
-    // The error question; true (Yes) lets this and later failures of the run pass.
-    using Ask = std::function<bool()>;
+    // The error question, with where and why the merge failed ("工作表“项目表”第3行：…"); true (Yes) lets this
+    // and later failures of the run pass.
+    using Ask = std::function<bool(const QString &detail)>;
     using Progress = std::function<void(int value)>;
 
-    PackageMerger(PackageKind kind, Ask ask) : m_kind(kind), m_ask(std::move(ask)) {}
+    // `receivingUnit` is the collecting office; packages from units not below it are refused. Without one, only
+    // the package's form and scope are checked (for tools that look at packages outside a collection).
+    PackageMerger(PackageKind kind, Ask ask, const QString &receivingUnit = {})
+        : m_kind(kind), m_ask(std::move(ask)), m_receiver(receivingUnit)
+    {
+    }
+    PackageMerger(PackageKind kind, const std::function<bool()> &ask)
+        : PackageMerger(kind, [ask](const QString &) { return ask && ask(); })
+    {
+    }
 
     // Checks the package against the receiving tables before anything is changed: sheets and labels, unit
-    // code, column counts, type codes, and that every row belongs to the units the package replaces.
+    // code, column counts, type codes, keys unique within the package, the sender's place below the receiving
+    // office, and that every row belongs to the units the package replaces.
     bool validate(const Workbook &workbook, const QString &year, QString *error);
     // Validates, then merges in one transaction. False when the file was refused or rolled back.
     bool merge(const Workbook &workbook, const QString &year, FileMergeResult *result, const Progress &progress = {});
@@ -75,8 +93,11 @@ private:
     // Reads the package's unit, plans its sheets and checks its scope.
     bool prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
     bool planSheets(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
+    bool checkKeys(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
+    bool checkSender(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
     bool checkScope(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
-    Verdict failure(QString *error);
+    // Decides after a failed statement; `where` names the sheet and row, the cause is read from the database.
+    Verdict failure(const QString &where, QString *error);
     bool transactionLost() const;
     bool deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop);
     bool insertRows(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result, QString *error);
@@ -85,8 +106,10 @@ private:
     PackageKind m_kind;
     Ask m_ask;
     bool m_continue = false; // the error question was answered Yes
+    QString m_receiver;      // the collecting office
     QString m_unit;          // the package's unit code, as stored
     bool m_xPackage = false;
+    bool m_senderRefused = false;
     QSet<QString> m_scope; // units whose rows the package replaces
 };
 

@@ -1,10 +1,14 @@
 #include "exchange/SurveyUploadWindow.h"
 
+#include "core/Database.h"
+#include "core/Helpers.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/SurveyRegistry.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/PackageWriter.h"
+#include "exchange/UnitScope.h"
 
 namespace kv {
 
@@ -20,6 +24,33 @@ QString SurveyUploadWindow::defaultPath()
 {
     const SessionValues &s = Session();
     return HomePath(QStringLiteral("WZFILE/") + s.CurrentUnitName + s.CurrentUnitCode + QStringLiteral(".wz"));
+}
+
+int SurveyUploadWindow::unitsBelow(const QString &office)
+{
+    int count = 0;
+    for (const UnitCondition &c : UnitScope::conditions(office))
+        count +=
+            QueryValue(QStringLiteral("select count(*) from tbldw where ") + c.sql, c.values, Db::Survey, 0).toInt();
+    return count;
+}
+
+// The package of an office carries the items of the units below it as the registry knows them: the survey
+// database's unit table is brought in step first. An office package without any unit below would make the
+// office above delete the items it holds for them: it is written only when the user wants it.
+bool SurveyUploadWindow::confirmBeforeWriting()
+{
+    m_withoutUnits = false;
+    QString error;
+    if (!SynchroniseSurveyRegistry(&error)) {
+        ShowMessage(QStringLiteral("数据库执行错误：") + error, 0);
+        return false;
+    }
+    const QString unit = Session().CurrentUnitCode;
+    if (!IsXUnit(unit) || unitsBelow(unit) > 0)
+        return true;
+    m_withoutUnits = true;
+    return AskYesNo(QStringLiteral("单位信息中本单位没有下级单位，上报文件将不含任何单位的清查项目。是否仍要上报？"));
 }
 
 bool SurveyUploadWindow::buildPackage(PackageWriter &writer)
@@ -38,7 +69,10 @@ QString SurveyUploadWindow::memberName() const
 
 void SurveyUploadWindow::finished()
 {
-    ShowMessage(QStringLiteral("上报完成"), 1);
+    if (m_withoutUnits)
+        ShowMessage(QStringLiteral("上报完成，但上报文件不含任何下级单位的清查项目"), 1);
+    else
+        ShowMessage(QStringLiteral("上报完成"), 1);
 }
 
 } // namespace kv

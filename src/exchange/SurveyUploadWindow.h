@@ -15,9 +15,16 @@ public:
     static QString defaultPath();
 
 protected:
+    bool confirmBeforeWriting() override;
     bool buildPackage(PackageWriter &writer) override;
     QString memberName() const override;
     void finished() override;
+
+private:
+    // The units one and two levels below `office` in the survey database's unit table.
+    static int unitsBelow(const QString &office);
+
+    bool m_withoutUnits = false; // the package of an office carries no unit below it
 };
 
 } // namespace kv

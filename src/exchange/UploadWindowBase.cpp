@@ -146,6 +146,8 @@ void UploadWindowBase::confirm()
         ShowMessage(QStringLiteral("上报数据超出控制数范围,请调整后再行上报"), 0);
         return;
     }
+    if (!confirmBeforeWriting())
+        return;
     setBusy(true);
     PackageWriter writer(*m_workbook);
     const bool ok = buildPackage(writer) && writer.save(filePath().trimmed(), memberName());

@@ -31,6 +31,8 @@ protected:
 
     // The checks made before the path is looked at (the survey-link check of project reporting).
     virtual bool checkBeforePath() { return true; }
+    // After the checks, before anything is written: last questions; false ends the click (with its own message).
+    virtual bool confirmBeforeWriting() { return true; }
     // Fills the workbook; false with the writer's error when a query failed.
     virtual bool buildPackage(PackageWriter &writer) = 0;
     virtual QString memberName() const = 0;

@@ -4,6 +4,7 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/SurveyRegistry.h"
 #include "session/LoginService.h"
 #include "survey/SurveyMainWindow.h"
 #include "units/UnitPicker.h"
@@ -91,7 +92,7 @@ bool SurveyLoginWindow::login()
 
     m_ui->Label3->setVisible(true);
     QCoreApplication::processEvents();
-    const bool synchronised = LoginService::copyUnitToSurvey(Session().CurrentUnitCode);
+    const bool synchronised = LoginService::copyUnitToSurvey(Session().CurrentUnitCode) && SynchroniseSurveyRegistry();
     m_ui->Label3->setVisible(false);
     if (!synchronised)
         ShowMessage(QStringLiteral("同步单位信息出现问题,错误号: WSZ") + QStringLiteral("000") +

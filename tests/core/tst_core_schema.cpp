@@ -8,6 +8,7 @@
 #include "support/TestInstallation.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -214,13 +215,18 @@ void CoreSchemaTest::compactionFailureAtAnyStepKeepsTheDatabase()
     TestInstallation inst({"2009"});
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(Exec("insert into tbldw (dwbm, dwmc) values ('410102', '中原区档案馆')"));
+    // What an earlier compaction on a full disk left behind.
+    for (const char *leftover : {"db/tmpda.db-journal", "db/tmpda.db-wal"}) {
+        QFile file(inst.path(leftover));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("partial") == 7);
+    }
     SetCompactionFailureStep(step);
     QVERIFY(!CompactMainDatabase());
     SetCompactionFailureStep(0);
     QVERIFY(IsOpen(Db::Main));
     QCOMPARE(QueryValue("select dwmc from tbldw where dwbm='410102'").toString(), QString("中原区档案馆"));
     QCOMPARE(integrity(), QString("ok"));
-    QVERIFY(!QFileInfo::exists(inst.path("db/tmpda.db")));
+    QCOMPARE(QDir(inst.path("db")).entryList({"tmpda.db*"}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(CompactMainDatabase());
     QCOMPARE(QueryValue("select count(*) from tbldw").toInt(), 1);
 }

@@ -53,10 +53,11 @@ QMap<QString, QStringList> Snapshot(const QStringList &units)
     return kv::test::Snapshot(units, Year);
 }
 
-CollectionOutcome Collect(const QStringList &paths, PackageKind kind = PackageKind::Upward, bool answer = false,
-                          int *questions = nullptr)
+// Collects `paths` at the office `receiver`, answering the error question with `answer`.
+CollectionOutcome Collect(const QString &receiver, const QStringList &paths, PackageKind kind = PackageKind::Upward,
+                          bool answer = false, int *questions = nullptr)
 {
-    return Collector(kind).run(paths, Year, [answer, questions] {
+    return Collector(kind, receiver).run(paths, Year, [answer, questions](const QString &) {
         if (questions)
             ++*questions;
         return answer;
@@ -186,7 +187,7 @@ void TestExchange::roundTripThroughTheLevels()
         QVERIFY(InsertProject(QStringLiteral("2008"), CityUnit, 1, QStringLiteral("0"), QVariant()));
         const auto othersBefore = Snapshot({County, CountyUnitA, CountyUnitB, City, OtherUnit});
 
-        const CollectionOutcome outcome = Collect({transfer.filePath(QStringLiteral("unit.ws"))});
+        const CollectionOutcome outcome = Collect(City, {transfer.filePath(QStringLiteral("unit.ws"))});
         QCOMPARE(outcome.status, CollectionOutcome::Completed);
         QCOMPARE(Snapshot({CityUnit}), unitRows);
         QCOMPARE(Snapshot({County, CountyUnitA, CountyUnitB, City, OtherUnit}), othersBefore);
@@ -215,7 +216,7 @@ void TestExchange::roundTripThroughTheLevels()
         const auto ownBefore = Snapshot({City});
         const auto othersBefore = Snapshot({OtherCity, OtherUnit, Province});
 
-        const CollectionOutcome outcome = Collect({transfer.filePath(QStringLiteral("city.ws"))});
+        const CollectionOutcome outcome = Collect(Province, {transfer.filePath(QStringLiteral("city.ws"))});
         QCOMPARE(outcome.status, CollectionOutcome::Completed);
         QCOMPARE(outcome.files.first().unitCode, City);
         // Every table holds exactly the city's rows for the units below it, and the city's own unit row.
@@ -353,7 +354,7 @@ void TestExchange::valuesAsStored()
     QTemporaryDir dir;
     QVERIFY(SaveBook(book, dir.filePath(QStringLiteral("a.ws"))));
     QVERIFY(Exec(QStringLiteral("delete from tblxm2009")));
-    QCOMPARE(Collect({dir.filePath(QStringLiteral("a.ws"))}).status, CollectionOutcome::Completed);
+    QCOMPARE(Collect(City, {dir.filePath(QStringLiteral("a.ws"))}).status, CollectionOutcome::Completed);
     Recordset rs;
     QVERIFY(OpenRecordset(rs, QStringLiteral("select * from tblxm2009 where dwbm = ? and xmls = 1"), {CityUnit}));
     QCOMPARE(rs.recordCount(), 1);
@@ -401,7 +402,7 @@ void TestExchange::olderLayouts()
     old.setColumnCount(int(columns.size()) + 1, 1);
     QTemporaryDir dir;
     QVERIFY(SaveBook(old, dir.filePath(QStringLiteral("old.ws"))));
-    QCOMPARE(Collect({dir.filePath(QStringLiteral("old.ws"))}).status, CollectionOutcome::Completed);
+    QCOMPARE(Collect(City, {dir.filePath(QStringLiteral("old.ws"))}).status, CollectionOutcome::Completed);
     const QStringList stored = Rows(QStringLiteral("tblxm2009"), {CityUnit});
     QCOMPARE(stored.size(), source.size());
     for (int i = 0; i < stored.size(); ++i) {
@@ -418,7 +419,7 @@ void TestExchange::olderLayouts()
     QVERIFY(writer.buildSurvey(CityUnit));
     items.setColumnCount(12, 0);
     QVERIFY(SaveBook(items, dir.filePath(QStringLiteral("old.wz")), PackageLayout::surveyMember()));
-    QCOMPARE(Collect({dir.filePath(QStringLiteral("old.wz"))}, PackageKind::Survey).status,
+    QCOMPARE(Collect(City, {dir.filePath(QStringLiteral("old.wz"))}, PackageKind::Survey).status,
              CollectionOutcome::Completed);
     QCOMPARE(QueryValue(QStringLiteral("select nd from tblxm where dwbm = ?"), {CityUnit}, Db::Survey).toInt(), 2007);
 }
@@ -452,7 +453,10 @@ void TestExchange::secondPackageAnsweredNo()
     win.setFolder(dir.path());
     win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
     win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-    QCOMPARE(ui->questionsAsked, QStringList{QStringLiteral("待收集的上报文件存在错误，是否继续？")});
+    // The question names the file, the sheet, the row and the cause.
+    QCOMPARE(ui->questionsAsked,
+             QStringList{QStringLiteral("待收集的上报文件存在错误，是否继续？\n\n文件“2b.ws”工作表“项目表”"
+                                        "第3行：必填的列qjbh为空")});
     QCOMPARE(ui->lastText(), QStringLiteral("收集失败"));
     QCOMPARE(ui->messages.last().kind, MessageKind::Critical);
     QCOMPARE(win.statusText(), QStringLiteral("失败"));
@@ -476,9 +480,9 @@ void TestExchange::errorsPassAfterYes()
         QVERIFY(SaveBook(book, dir.filePath(unit + QStringLiteral(".ws"))));
     }
     int questions = 0;
-    const CollectionOutcome outcome =
-        Collect({dir.filePath(CountyUnitA + QStringLiteral(".ws")), dir.filePath(CountyUnitB + QStringLiteral(".ws"))},
-                PackageKind::Upward, true, &questions);
+    const CollectionOutcome outcome = Collect(
+        City, {dir.filePath(CountyUnitA + QStringLiteral(".ws")), dir.filePath(CountyUnitB + QStringLiteral(".ws"))},
+        PackageKind::Upward, true, &questions);
     QCOMPARE(outcome.status, CollectionOutcome::Completed);
     QCOMPARE(questions, 1);
     for (const FileMergeResult &file : outcome.files) {
@@ -534,6 +538,8 @@ void TestExchange::malformedPackages_data()
     QTest::newRow("text type in a number column") << QStringLiteral("types") << QStringLiteral("数据类型不对");
     QTest::newRow("unknown type code") << QStringLiteral("typecode") << QStringLiteral("数据类型不对");
     QTest::newRow("row of another unit") << QStringLiteral("scope") << QStringLiteral("不属于单位");
+    QTest::newRow("project twice") << QStringLiteral("duplicate")
+                                   << QStringLiteral("工作表“项目表”第2行与第1行重复（410100001，0，1）");
     QTest::newRow("hostile unit code") << QStringLiteral("code") << QStringLiteral("单位编码与上报单位不符");
     QTest::newRow("hostile year") << QStringLiteral("year") << QStringLiteral("年度无效");
 }
@@ -590,6 +596,8 @@ void TestExchange::malformedPackages()
             book.setCellNote(11, 0, 1, QStringLiteral("202"));
         else if (kind == QLatin1String("typecode"))
             book.setCellNote(4, 0, 1, QStringLiteral("'; drop table tbldw; --"));
+        else if (kind == QLatin1String("duplicate"))
+            book.setCellText(1, 2, 1, book.cellText(1, 1, 1)); // the second project takes the first one's serial
         else if (kind == QLatin1String("scope"))
             book.setCellText(3, 2, 1, OtherUnit);
         else if (kind == QLatin1String("code"))
@@ -857,8 +865,7 @@ void TestExchange::collectionWindow()
     QVERIFY(Exec(QStringLiteral("update tblly2009 set sqsj = '2001-01-01'")));
 
     ScopedScriptedInteraction ui;
-    login(CityUnit);
-    Session().ApplicationDate = QStringLiteral("2001-01-01");
+    login(City);
     CollectionWindow win;
     QCOMPARE(win.windowTitle(), QStringLiteral("数据收集"));
     QCOMPARE(win.findChild<QComboBox *>(QStringLiteral("CobYear"))->currentText(), Year);
@@ -880,8 +887,6 @@ void TestExchange::collectionWindow()
     QCOMPARE(ui->texts(), QStringList{QStringLiteral("收集完成")});
     QCOMPARE(ui->messages.last().kind, MessageKind::Information);
     QCOMPARE(win.statusText(), QStringLiteral("完成"));
-    // The application date is read again: the package carried the unit's own date.
-    QCOMPARE(Session().ApplicationDate, QStringLiteral("2009-03-03"));
     // The result table: per file and table, what was deleted, inserted and skipped.
     auto *table = win.findChild<QTableWidget *>(QStringLiteral("tblResult"));
     QCOMPARE(table->rowCount(), 14); // two files, seven sheets each
@@ -895,6 +900,22 @@ void TestExchange::collectionWindow()
     QCOMPARE(table->item(8, 7)->text(), QStringLiteral("已收集"));
     win.resize(820, 600);
     SaveScreenshot(win, QStringLiteral("collection.png"));
+
+    // A filling unit has no unit below it: both files are refused, and its application date is read again (the
+    // city's collection above stored the date the unit's package carried).
+    login(CityUnit);
+    Session().ApplicationDate = QStringLiteral("2001-01-01");
+    ui->clear();
+    win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+    QCOMPARE(
+        ui->texts(),
+        QStringList({QStringLiteral("a.ws：上报文件的单位410100001不是本单位（410100001）的下级单位，该文件未收集\n"
+                                    "b.WS：上报文件的单位410102001不是本单位（410100001）的下级单位，该文件未收集"),
+                     QStringLiteral("收集失败")}));
+    QCOMPARE(Session().ApplicationDate, QStringLiteral("2009-03-03"));
+    QCOMPARE(table->rowCount(), 2); // one line per refused file, without counts
+    QCOMPARE(table->item(1, 3)->text(), QString());
+    QVERIFY(table->item(1, 7)->text().startsWith(QStringLiteral("未收集：")));
 }
 
 void TestExchange::collectionWindowShowsPackageFolder()
@@ -981,7 +1002,7 @@ void TestExchange::surveyRoundTrip()
         QVERIFY(InsertSurveyItem(CityUnit, 1, QStringLiteral("市")));
         const QStringList untouched = Rows(QStringLiteral("tblxm"), {County, CityUnit}, true);
         const CollectionOutcome outcome =
-            Collect({transfer.filePath(QStringLiteral("county.wz"))}, PackageKind::Survey);
+            Collect(City, {transfer.filePath(QStringLiteral("county.wz"))}, PackageKind::Survey);
         QCOMPARE(outcome.status, CollectionOutcome::Completed);
         QCOMPARE(outcome.files.first().tables.first().deleted, 1);
         QCOMPARE(outcome.files.first().tables.first().inserted, 4);

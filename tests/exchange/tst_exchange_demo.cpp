@@ -1,6 +1,7 @@
 // The demo installation's hierarchy, level by level: a county filling unit reports to its county office, the
-// county office to the city, the city (an X unit) to the province. Every level starts from the same demo data;
-// the filling unit changes its projects first, so each collection must carry those changes up unchanged.
+// county office to the city, the city (an X unit) to the province. Each level is its own case on two fresh demo
+// installations: the sender first revises the filling unit's projects, so the receiver holds older rows of that
+// unit and the collection must carry the revision up unchanged.
 #include "ExchangeFixture.h"
 
 #include "core/Database.h"
@@ -10,6 +11,8 @@
 #include "exchange/Collector.h"
 #include "support/TestInstallation.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,24 @@ QMap<QString, QStringList> snapshot(const QStringList &units)
     return Snapshot(units, Year);
 }
 
+// The same without the units' password hashes: two installations built alike hold the same units with hashes
+// of different salts, so only this tells whether the receiver's rows differ from what is sent.
+QMap<QString, QStringList> snapshotWithoutPasswords(const QStringList &units)
+{
+    QMap<QString, QStringList> rows = snapshot(units);
+    QSqlQuery q(Connection());
+    const int password = q.exec(QStringLiteral("select * from tbldw where 0")) ? q.record().indexOf("mm") : -1;
+    QStringList &unitRows = rows[QStringLiteral("tbldw")];
+    for (QString &row : unitRows) {
+        QStringList cells = row.split(QLatin1Char('|'));
+        if (password >= 0 && password < cells.size())
+            cells[password] = QStringLiteral("*");
+        row = cells.join(QLatin1Char('|'));
+    }
+    unitRows.sort();
+    return rows;
+}
+
 QStringList codes(const QString &sql, const QVariantList &values)
 {
     QStringList out;
@@ -49,12 +70,14 @@ QStringList codes(const QString &sql, const QVariantList &values)
     return out;
 }
 
-// The units an X unit's package carries: one and two levels below it.
-QStringList unitsBelow(const QString &office)
+// The units a package of `sender` carries: the unit itself, or an X unit's units one and two levels below it.
+QStringList unitsSent(const QString &sender)
 {
+    if (!sender.endsWith(QLatin1Char('X')))
+        return {sender};
     return codes(QStringLiteral("select dwbm from tbldw where sjdwbm = ? or sjdwbm in "
                                 "(select dwbm from tbldw where sjdwbm = ?) order by dwbm"),
-                 {office, office});
+                 {sender, sender});
 }
 
 QStringList unitsOutside(const QStringList &units)
@@ -65,12 +88,21 @@ QStringList unitsOutside(const QStringList &units)
     return all;
 }
 
-bool collect(const QString &package)
+// The filling unit revises a project, adds one, withdraws its protection project and changes its telephone.
+bool reviseFillingUnit()
 {
-    int questions = 0;
-    const CollectionOutcome outcome =
-        Collector(PackageKind::Upward).run({package}, Year, [&questions] { return ++questions, false; });
-    return outcome.status == CollectionOutcome::Completed && questions == 0;
+    const QString projects = YearTable(QStringLiteral("tblxm"), Year);
+    return Exec(QStringLiteral("update ") + projects +
+                    QStringLiteral(" set xmmc = xmmc || '（修订）', sl = sl + 10 "
+                                   "where dwbm = ? and qjbh = '0' and xmls = 1"),
+                {FillingUnit}) &&
+           Exec(QStringLiteral("insert into ") + projects +
+                    QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl, zysbjf, sjsbjf, qtjf, toqcid) "
+                                   "values (9, '0', ?, '馆藏婚姻档案修裱（补报）', '修裱', 800, 12.5, 3, 1, '3')"),
+                {FillingUnit}) &&
+           Exec(QStringLiteral("delete from ") + projects + QStringLiteral(" where dwbm = ? and qjbh = '1'"),
+                {FillingUnit}) &&
+           Exec(QStringLiteral("update tbldw set lxdh = '0371-62190000' where dwbm = ?"), {FillingUnit});
 }
 
 } // namespace
@@ -80,112 +112,82 @@ class TestExchangeDemo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cleanupTestCase() { CloseDatabases(true); }
-    void unitReportsCountyOfficeCollects();
-    void countyOfficeReportsCityCollects();
-    void cityReportsProvinceCollects();
-
-private:
-    QTemporaryDir m_unitHome, m_countyHome, m_cityHome, m_provinceHome, m_transfer;
-    QMap<QString, QStringList> m_sent; // what the last package carried, per table
-    QStringList m_sentUnits;
+    void levelCollectsLevelBelow_data();
+    void levelCollectsLevelBelow();
 };
 
-void TestExchangeDemo::initTestCase()
+void TestExchangeDemo::levelCollectsLevelBelow_data()
 {
-    for (QTemporaryDir *home : {&m_unitHome, &m_countyHome, &m_cityHome, &m_provinceHome}) {
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("receiver");
+    QTest::newRow("filling unit to county office") << FillingUnit << CountyOffice;
+    QTest::newRow("county office to city office") << CountyOffice << CityOffice;
+    QTest::newRow("city office to province office") << CityOffice << ProvinceOffice;
+}
+
+void TestExchangeDemo::levelCollectsLevelBelow()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, receiver);
+    QTemporaryDir senderHome, receiverHome, transfer;
+    for (QTemporaryDir *home : {&senderHome, &receiverHome}) {
         QString error;
         QVERIFY2(BuildDemoInstallation(home->path(), DemoOptions(), &error), qPrintable(error));
     }
-}
 
-void TestExchangeDemo::unitReportsCountyOfficeCollects()
-{
-    // The filling unit revises a project, adds one and withdraws its protection project.
-    QVERIFY(openHome(m_unitHome.path()));
-    const QString projects = YearTable(QStringLiteral("tblxm"), Year);
-    QVERIFY(Exec(QStringLiteral("update ") + projects +
-                     QStringLiteral(" set xmmc = xmmc || '（修订）', sl = sl + 10 "
-                                    "where dwbm = ? and qjbh = '0' and xmls = 1"),
-                 {FillingUnit}));
-    QVERIFY(Exec(QStringLiteral("insert into ") + projects +
-                     QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl, zysbjf, sjsbjf, qtjf, toqcid) "
-                                    "values (9, '0', ?, '馆藏婚姻档案修裱（补报）', '修裱', 800, 12.5, 3, 1, '3')"),
-                 {FillingUnit}));
-    QVERIFY(Exec(QStringLiteral("delete from ") + projects + QStringLiteral(" where dwbm = ? and qjbh = '1'"),
-                 {FillingUnit}));
-    QVERIFY(Exec(QStringLiteral("update tbldw set lxdh = '0371-62190000' where dwbm = ?"), {FillingUnit}));
-    m_sentUnits = {FillingUnit};
-    m_sent = snapshot(m_sentUnits);
-    const QString package = m_transfer.filePath(QStringLiteral("unit.ws"));
-    QVERIFY(WriteUpwardPackage(FillingUnit, Year, package));
+    QVERIFY(openHome(senderHome.path()));
+    QVERIFY(reviseFillingUnit());
+    const QStringList sentUnits = unitsSent(sender);
+    QVERIFY(sentUnits.contains(FillingUnit));
+    const auto sent = snapshot(sentUnits);
+    const auto sentWithoutPasswords = snapshotWithoutPasswords(sentUnits);
+    const QString package = transfer.filePath(QStringLiteral("package.ws"));
+    QVERIFY(WriteUpwardPackage(sender, Year, package));
 
-    QVERIFY(openHome(m_countyHome.path()));
-    const QStringList others = unitsOutside(m_sentUnits);
-    const auto othersBefore = snapshot(others);
-    QVERIFY(snapshot(m_sentUnits) != m_sent); // the office still holds the unit's old rows
-    QVERIFY(collect(package));
-    QCOMPARE(snapshot(m_sentUnits), m_sent);
-    QCOMPARE(snapshot(others), othersBefore);
-}
-
-void TestExchangeDemo::countyOfficeReportsCityCollects()
-{
-    QVERIFY(openHome(m_countyHome.path()));
-    m_sentUnits = unitsBelow(CountyOffice);
-    QVERIFY(m_sentUnits.contains(FillingUnit));
-    m_sent = snapshot(m_sentUnits);
-    const QString package = m_transfer.filePath(QStringLiteral("county.ws"));
-    QVERIFY(WriteUpwardPackage(CountyOffice, Year, package));
-
-    QVERIFY(openHome(m_cityHome.path()));
-    const QStringList others = unitsOutside(m_sentUnits + QStringList{CountyOffice});
-    const auto othersBefore = snapshot(others);
-    QVERIFY(snapshot(m_sentUnits) != m_sent); // the city still holds the filling unit's old rows
-    QVERIFY(collect(package));
-    QCOMPARE(snapshot(m_sentUnits), m_sent);
-    QCOMPARE(snapshot(others), othersBefore);
-}
-
-void TestExchangeDemo::cityReportsProvinceCollects()
-{
-    QVERIFY(openHome(m_cityHome.path()));
-    m_sentUnits = unitsBelow(CityOffice);
-    QVERIFY(m_sentUnits.contains(CountyOffice) && m_sentUnits.contains(FillingUnit));
-    m_sent = snapshot(m_sentUnits);
-    const QString package = m_transfer.filePath(QStringLiteral("city.ws"));
-    QVERIFY(WriteUpwardPackage(CityOffice, Year, package));
-
-    QVERIFY(openHome(m_provinceHome.path()));
-    // The city office's own project row at the province must survive the city's package.
+    QVERIFY(openHome(receiverHome.path()));
+    // An office's own project at the receiver must survive its package.
+    const bool office = sender.endsWith(QLatin1Char('X'));
     QVERIFY(
+        !office ||
         Exec(QStringLiteral("insert into ") + YearTable(QStringLiteral("tblxm"), Year) +
-                 QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl) values (1, '0', ?, '市本级档案抢救', '缩微', 50)"),
-             {CityOffice}));
-    const QStringList others = unitsOutside(m_sentUnits + QStringList{CityOffice});
+                 QStringLiteral(" (xmls, qjbh, dwbm, xmmc, qjfs, sl) values (91, '0', ?, '本级档案抢救', '缩微', 50)"),
+             {sender}));
+    const QStringList others = unitsOutside(sentUnits + QStringList{sender});
     const auto othersBefore = snapshot(others);
-    const auto ownBefore = snapshot({CityOffice});
-    QVERIFY(snapshot(m_sentUnits) != m_sent);
-    QVERIFY(m_sent.value(YearTable(QStringLiteral("tblxm"), Year)).size() > 20);
-    QVERIFY(collect(package));
-    QCOMPARE(snapshot(m_sentUnits), m_sent);
+    const auto ownBefore = snapshot({sender});
+    QVERIFY(snapshotWithoutPasswords(sentUnits) != sentWithoutPasswords); // the receiver holds older rows
+
+    int questions = 0;
+    const CollectionOutcome outcome =
+        Collector(PackageKind::Upward, receiver).run({package}, Year, [&questions](const QString &) {
+            ++questions;
+            return false;
+        });
+    QCOMPARE(outcome.status, CollectionOutcome::Completed);
+    QCOMPARE(questions, 0);
+    QCOMPARE(snapshot(sentUnits), sent);
     QCOMPARE(snapshot(others), othersBefore);
-    const auto ownAfter = snapshot({CityOffice});
-    for (const QString &t : YearTables(Year))
-        if (t != QLatin1String("tbldw"))
-            QCOMPARE(ownAfter.value(t), ownBefore.value(t));
-    // The filling unit's changes arrived at the province as it made them.
-    QCOMPARE(QueryValue(QStringLiteral("select xmmc from ") + YearTable(QStringLiteral("tblxm"), Year) +
+    if (office) {
+        const auto ownAfter = snapshot({sender});
+        for (const QString &t : YearTables(Year))
+            if (t != QLatin1String("tbldw"))
+                QCOMPARE(ownAfter.value(t), ownBefore.value(t));
+    }
+    // The filling unit's revision arrived as it was made (literal values, not read back from the sender).
+    const QString projects = YearTable(QStringLiteral("tblxm"), Year);
+    QCOMPARE(QueryValue(QStringLiteral("select xmmc from ") + projects +
                             QStringLiteral(" where dwbm = ? and qjbh = '0' and xmls = 9"),
                         {FillingUnit})
                  .toString(),
              QStringLiteral("馆藏婚姻档案修裱（补报）"));
-    QCOMPARE(QueryValue(QStringLiteral("select count(*) from ") + YearTable(QStringLiteral("tblxm"), Year) +
+    QCOMPARE(QueryValue(QStringLiteral("select count(*) from ") + projects +
                             QStringLiteral(" where dwbm = ? and qjbh = '1'"),
                         {FillingUnit})
                  .toInt(),
              0);
+    QCOMPARE(QueryValue(QStringLiteral("select lxdh from tbldw where dwbm = ?"), {FillingUnit}).toString(),
+             QStringLiteral("0371-62190000"));
 }
 
 QTEST_MAIN(TestExchangeDemo)

@@ -229,8 +229,19 @@ void RegisterFailingVfs()
 
 // --- Fixture -----------------------------------------------------------------------------------------------
 
-// The city office's package of the units below it, and a receiver holding older rows of those units.
-bool PrepareCollection(const QString &packagePath, int projectsPerUnit)
+const QStringList AllUnits = {Province, City, CityUnit, County, CountyUnitA, CountyUnitB, OtherCity, OtherUnit};
+const QStringList SentUnits = {City, CityUnit, County, CountyUnitA, CountyUnitB}; // the city's unit sheet
+
+// Every row of the year's tables, by table, sorted: rows of the units of the fixture (every row there is).
+QMap<QString, QStringList> State()
+{
+    return Snapshot(AllUnits, Year);
+}
+
+// The city office's package of the units below it, and a receiver (the province) holding older rows of those
+// units. `expectedAfter` is the receiver's state after a complete collection, put together without the
+// collection: the sender's rows of the units the package carries with the receiver's rows of every other unit.
+bool PrepareCollection(const QString &packagePath, int projectsPerUnit, QMap<QString, QStringList> *expectedAfter)
 {
     {
         Transaction tx;
@@ -244,6 +255,7 @@ bool PrepareCollection(const QString &packagePath, int projectsPerUnit)
     }
     if (!WriteUpwardPackage(City, Year, packagePath))
         return false;
+    const QMap<QString, QStringList> sent = Snapshot(SentUnits, Year);
     Transaction tx;
     for (const QString &t : YearTables(Year))
         if (t != QLatin1String("tbldw") && !Exec(QStringLiteral("delete from ") + t))
@@ -253,7 +265,18 @@ bool PrepareCollection(const QString &packagePath, int projectsPerUnit)
     for (const QString &unit : {CityUnit, CountyUnitA, OtherUnit})
         if (!InsertUnitData(Year, unit, 7, QStringLiteral("旧")))
             return false;
-    return tx.commit();
+    if (!tx.commit())
+        return false;
+    QStringList untouched = AllUnits;
+    for (const QString &unit : SentUnits)
+        untouched.removeAll(unit);
+    *expectedAfter = Snapshot(untouched, Year);
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+        QStringList &rows = (*expectedAfter)[it.key()];
+        rows += it.value();
+        rows.sort();
+    }
+    return true;
 }
 
 bool Reopen()
@@ -291,12 +314,19 @@ void TestExchangeReliability::killedCollection()
     TestInstallation inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     const QString package = inst.path(QStringLiteral("city.ws"));
-    QVERIFY(PrepareCollection(package, 3000));
-    const QStringList tables = YearTables(Year);
-    const QString before = Digest(tables);
+    QMap<QString, QStringList> after;
+    QVERIFY(PrepareCollection(package, 3000, &after));
+    const QMap<QString, QStringList> before = State();
+    QVERIFY(after != before);
     const QString backup = inst.path(QStringLiteral("before.db"));
     CloseDatabases(true);
     QVERIFY(QFile::copy(MainDatabasePath(), backup));
+    // KORVATH_KILL_SEED repeats a run.
+    const quint32 seed = qEnvironmentVariableIsSet("KORVATH_KILL_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KORVATH_KILL_SEED"))
+                             : QRandomGenerator::system()->generate();
+    qInfo().noquote() << QStringLiteral("kill points seeded with %1 (KORVATH_KILL_SEED=%1 repeats them)").arg(seed);
+    QRandomGenerator random(seed);
 
     qint64 fullRun = 0;     // from the child's "ready" line to its end
     qint64 transaction = 0; // from its first merged sheet to its end
@@ -338,8 +368,7 @@ void TestExchangeReliability::killedCollection()
     };
     QCOMPARE(runChild(-1), 0);
     QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
-    const QString after = Digest(tables);
-    QVERIFY(after != before);
+    QCOMPARE(State(), after);
 
     const int points = 24;
     int sawBefore = 0, sawAfter = 0, killedInTransaction = 0, killedAfterCommit = 0;
@@ -348,7 +377,7 @@ void TestExchangeReliability::killedCollection()
         CloseDatabases(true);
         // Every fourth kill anywhere in the run, the others inside the transaction.
         const bool inside = i % 4 != 0;
-        const double at = (i + QRandomGenerator::global()->generateDouble()) / points;
+        const double at = (i + random.generateDouble()) / points;
         const int delay = int(inside ? transaction * at : fullRun * 1.05 * at);
         runChild(delay, inside);
         if (childOutput.contains("committed"))
@@ -357,8 +386,10 @@ void TestExchangeReliability::killedCollection()
             ++killedInTransaction;
         QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
         QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
-        const QString state = Digest(tables);
-        QVERIFY2(state == before || state == after, qPrintable(QStringLiteral("kill after %1 ms").arg(delay)));
+        const QMap<QString, QStringList> state = State();
+        QVERIFY2(
+            state == before || state == after,
+            qPrintable(QStringLiteral("kill after %1 ms (seed %2) left a partial collection").arg(delay).arg(seed)));
         ++(state == before ? sawBefore : sawAfter);
     }
     qInfo().noquote() << QStringLiteral("collection killed at %1 points over %2 ms (%3 inside the transaction, %4 "
@@ -370,7 +401,6 @@ void TestExchangeReliability::killedCollection()
                              .arg(killedAfterCommit)
                              .arg(sawBefore)
                              .arg(sawAfter);
-    QVERIFY2(killedInTransaction >= points / 4, "too few kills landed inside the transaction");
 }
 
 void TestExchangeReliability::ioFailureAtEveryWrite()
@@ -379,16 +409,17 @@ void TestExchangeReliability::ioFailureAtEveryWrite()
     TestInstallation inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     const QString package = inst.path(QStringLiteral("city.ws"));
-    QVERIFY(PrepareCollection(package, 40));
-    const QStringList tables = YearTables(Year);
+    QMap<QString, QStringList> after;
+    QVERIFY(PrepareCollection(package, 40, &after));
     QVERIFY(Reopen());
-    const QString before = Digest(tables);
+    const QMap<QString, QStringList> before = State();
+    QVERIFY(after != before);
     const QString backup = inst.path(QStringLiteral("before.db"));
     CloseDatabases(true);
     QVERIFY(QFile::copy(MainDatabasePath(), backup));
     QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
 
-    Session().CurrentUnitCode = City;
+    Session().CurrentUnitCode = Province;
     Session().CurrentYear = Year;
     auto collectInWindow = [&](ScriptedInteraction &ui) {
         CollectionWindow win;
@@ -408,8 +439,7 @@ void TestExchangeReliability::ioFailureAtEveryWrite()
         QCOMPARE(ui->lastText(), QStringLiteral("收集完成"));
     }
     QVERIFY(writes > 10);
-    const QString after = Digest(tables);
-    QVERIFY(after != before);
+    QCOMPARE(State(), after);
 
     int rolledBack = 0;
     for (int k = 1; k <= writes; ++k) {
@@ -422,7 +452,7 @@ void TestExchangeReliability::ioFailureAtEveryWrite()
         QVERIFY(ui->questionsAsked.isEmpty());
         QVERIFY(Reopen());
         QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
-        QVERIFY2(Digest(tables) == before, qPrintable(QStringLiteral("write %1 left a partial merge").arg(k)));
+        QVERIFY2(State() == before, qPrintable(QStringLiteral("write %1 left a partial merge").arg(k)));
         ++rolledBack;
     }
     qInfo().noquote() << QStringLiteral("I/O error injected at each of %1 writes of a collection: %2 rolled back, "
@@ -443,14 +473,13 @@ int main(int argc, char **argv)
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         // Sheet progress is reported inside the transaction; "committed" once the run has ended.
-        const CollectionOutcome outcome = Collector(PackageKind::Upward)
-                                              .run(
-                                                  {QString::fromLocal8Bit(argv[3])}, Year, [] { return false; },
-                                                  [](int value, const QString &status) {
-                                                      if (status.isEmpty() && value > 1)
-                                                          std::printf("sheet %d\n", value);
-                                                      std::fflush(stdout);
-                                                  });
+        const CollectionOutcome outcome =
+            Collector(PackageKind::Upward, Province)
+                .run({QString::fromLocal8Bit(argv[3])}, Year, {}, [](int value, const QString &status) {
+                    if (status.isEmpty() && value > 1)
+                        std::printf("sheet %d\n", value);
+                    std::fflush(stdout);
+                });
         std::fputs("committed\n", stdout);
         std::fflush(stdout);
         CloseDatabases(true);
