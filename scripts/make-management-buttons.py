@@ -78,7 +78,7 @@ def svg(caption, icon, hover):
              '<rect x="3" y="3" width="114" height="96" rx="10" fill="#ffffff" stroke="#8aa4c8" stroke-width="2"/>')
     size = 15 if len(caption) <= 5 else 13
     shift = -2 if hover else 0
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="120" height="104" viewBox="0 0 120 104">\n{frame}\n'
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="108" height="94" viewBox="0 0 120 104">\n{frame}\n'
             f'<g transform="translate(0,{shift})">{ICONS[icon]}</g>\n'
             f'<rect x="10" y="62" width="100" height="28" rx="7" fill="#1d4e89"/>\n'
             f'<text x="60" y="{81 if size == 15 else 80}" font-family="Noto Sans CJK SC" font-size="{size}" '

@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "session/Assistant.h"
 #include "session/MainCommands.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/PasswordWindow.h"
@@ -22,7 +23,9 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 namespace kv {
 
@@ -70,6 +73,7 @@ ManagementMainWindow::ManagementMainWindow(QWidget *parent)
     buildPictureButtons();
     applyVisibility();
     fillStatusBar();
+    setUpAssistant();
 
     // The unlock keys: Ctrl+Shift+Win+F12 (Ctrl+Alt with a function key is taken by the system on Linux).
     auto *unlockKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::META | Qt::Key_F12), this);
@@ -77,7 +81,10 @@ ManagementMainWindow::ManagementMainWindow(QWidget *parent)
     connect(unlockKeys, &QShortcut::activated, this, &ManagementMainWindow::unlock);
 }
 
-ManagementMainWindow::~ManagementMainWindow() = default;
+ManagementMainWindow::~ManagementMainWindow()
+{
+    SetActiveAssistant(nullptr);
+}
 
 void ManagementMainWindow::buildMenus()
 {
@@ -202,8 +209,8 @@ void ManagementMainWindow::runCommand(const QString &commandName)
 {
     const MainCommand *command = FindMainCommand(commandName);
     if (!command)
-        return;
-    if (command->kind == CommandKind::Window)
+        runAction(commandName); // the assistant's pop-up entries
+    else if (command->kind == CommandKind::Window)
         openCommandWindow(*command);
     else if (command->kind == CommandKind::Action)
         runAction(commandName);
@@ -252,6 +259,99 @@ void ManagementMainWindow::runAction(const QString &commandName)
         openManual(QStringLiteral("编表说明"));
     else if (commandName == QLatin1String("mnuDWBM"))
         openManual(QStringLiteral("档案单位及相关编码"));
+    else if (commandName == QLatin1String("mnuJL") || commandName == QLatin1String("mnuYC"))
+        toggleAssistant();
+    else if (commandName == QLatin1String("mnuGM"))
+        tour();
+}
+
+// Twips are 1/15 of a pixel at the design resolution.
+static constexpr int twips(int value)
+{
+    return value / 15;
+}
+
+QPoint ManagementMainWindow::assistantHome() const
+{
+    const QScreen *screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {area.right() - twips(3000), area.bottom() - twips(2000)};
+}
+
+void ManagementMainWindow::setUpAssistant()
+{
+    m_assistant = new Assistant(this);
+    connect(m_assistant, &Assistant::doubleClicked, this, [this] {
+        if (!m_touring)
+            return;
+        ++m_tourStep;
+        tour();
+    });
+    connect(m_assistant, &Assistant::rightClicked, this, [this](const QPoint &at) {
+        m_tourStep = 0;
+        m_menus.value(QStringLiteral("mnuJLZS"))->popup(at);
+    });
+    // Once after the window has loaded, the character goes back to its place.
+    m_assistantTimer = new QTimer(this);
+    m_assistantTimer->setSingleShot(true);
+    m_assistantTimer->setInterval(qMax(0, ReadMainIniInt(QStringLiteral("agent"), QStringLiteral("AgentTimer"), 0)));
+    connect(m_assistantTimer, &QTimer::timeout, this, [this] {
+        m_assistant->action(QStringLiteral("stop"));
+        m_assistant->action(QStringLiteral("moveex"), QString(), assistantHome());
+    });
+    const bool enabled = ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable")) == QLatin1String("true");
+    Session().AgentEnabled = enabled ? QStringLiteral("true") : QStringLiteral("false");
+    m_actions.value(QStringLiteral("mnuJL"))->setChecked(enabled);
+    if (enabled && showAssistant())
+        m_assistantTimer->start();
+}
+
+bool ManagementMainWindow::showAssistant()
+{
+    const QString file =
+        HomePath(QStringLiteral("agent/") + ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentFile")));
+    if (!m_assistant->load(file))
+        return false;
+    m_assistant->showAt(assistantHome());
+    SetActiveAssistant(m_assistant);
+    return true;
+}
+
+void ManagementMainWindow::toggleAssistant()
+{
+    // The menu entry may have flipped its own check mark already; the setting decides.
+    const bool on = Session().AgentEnabled != QLatin1String("true");
+    m_actions.value(QStringLiteral("mnuJL"))->setChecked(on);
+    Session().AgentEnabled = on ? QStringLiteral("true") : QStringLiteral("false");
+    WriteMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable"), Session().AgentEnabled);
+    if (on) {
+        showAssistant();
+    } else {
+        m_assistant->action(QStringLiteral("end"));
+        SetActiveAssistant(nullptr);
+    }
+}
+
+// The tour of a filling unit's buttons: one step per button, the next one on a double click on the character.
+void ManagementMainWindow::tour()
+{
+    static const char *const kSteps[] = {"imaDWXX", "imaSQLY", "imaQJXMTB",   "imaBHXMTB",
+                                         "imaCZYJ", "imaDAYJ", "imaButton_7", "imaButton_0"};
+    if (!m_assistant->isLoaded() || m_tourStep < 0 || m_tourStep >= int(std::size(kSteps))) {
+        m_touring = false;
+        m_tourStep = 0;
+        return;
+    }
+    m_touring = true;
+    const PictureButton *button = m_buttons.value(QString::fromLatin1(kSteps[m_tourStep]));
+    const QPoint at = button->mapToGlobal(QPoint(twips(500), twips(300)));
+    if (m_tourStep == 0)
+        m_assistant->action(QStringLiteral("speak"), QStringLiteral("您现在进入的是填报单位"));
+    m_assistant->action(QStringLiteral("moveex"), QString(), at);
+    m_assistant->action(QStringLiteral("right"));
+    m_assistant->action(QStringLiteral("speak"), HelpText(QStringLiteral("Help_TB%1").arg(m_tourStep + 1)));
+    if (m_tourStep == int(std::size(kSteps)) - 1)
+        m_touring = false;
 }
 
 void ManagementMainWindow::correctData()
@@ -317,16 +417,14 @@ void ManagementMainWindow::unlock()
     ShowMessage(QStringLiteral("成功解锁"), 1);
 }
 
-void ManagementMainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    const QSize size = m_ui->ImaMain->size();
-    if (size.isValid() && !size.isEmpty())
-        m_ui->ImaMain->setPixmap(LoadCoverPicture(QStringLiteral("bg"), size));
-}
-
 bool ManagementMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The background fills the area above the status bar whatever the window's size.
+    if (watched == m_ui->ImaMain && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        if (!size.isEmpty())
+            m_ui->ImaMain->setPixmap(LoadCoverPicture(QStringLiteral("bg_manage"), size));
+    }
     // Moving over the background restores every picture button.
     if ((watched == m_ui->ImaMain || watched == m_ui->buttonPanel) &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)) {

@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace kv {
 
@@ -16,6 +17,7 @@ namespace Ui {
 class ManagementMainWindow;
 }
 
+class Assistant;
 class PictureButton;
 struct MainCommand;
 
@@ -32,9 +34,10 @@ public:
     QAction *commandAction(const QString &commandName) const { return m_actions.value(commandName); }
     PictureButton *pictureButton(const QString &name) const { return m_buttons.value(name); }
     bool isUnlocked() const;
+    Assistant *assistant() const { return m_assistant; }
+    int tourStep() const { return m_tourStep; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -54,11 +57,22 @@ private:
     void afterYearChange();
     void unlock();
 
+    // The assistant: shown at load when [agent] AgentEnable is "true", toggled by "显示帮助精灵".
+    void setUpAssistant();
+    bool showAssistant();
+    void toggleAssistant();
+    void tour();
+    QPoint assistantHome() const;
+
     std::unique_ptr<Ui::ManagementMainWindow> m_ui;
     QHash<QString, QAction *> m_actions; // menu entries, separators and menus by name
     QHash<QString, QMenu *> m_menus;
     QHash<QString, PictureButton *> m_buttons;
     QList<QLabel *> m_panels;
+    Assistant *m_assistant = nullptr;
+    QTimer *m_assistantTimer = nullptr;
+    bool m_touring = false;
+    int m_tourStep = 0;
 };
 
 // Registers the windows of this library (login, password, years, about, survey links) under their names.

@@ -45,7 +45,10 @@ void YearsWindow::showYears()
     m_grid->setRowCount(kFirstYearRow + int(years.size()), 0);
     m_grid->setCellText(1, 1, 0, QStringLiteral("年度"));
     m_grid->setCellAlign(1, 1, 0, 3);
-    m_grid->setCellBackColour(1, 1, 0, 0);
+    // The heading in the first standard colour, as every grid of the program.
+    m_grid->setCellBackColour(1, 1, 0, m_grid->paletteIndex(0xFF000000 | Session().StandardColours[0]));
+    m_grid->hideRows(0, 0, 0);
+    m_grid->hideColumns(0, 0, 0);
     for (int i = 0; i < years.size(); ++i) {
         m_grid->setCellText(1, kFirstYearRow + i, 0, years.at(i));
         m_grid->setCellAlign(1, kFirstYearRow + i, 0, 3);

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "demo/DemoData.h"
+#include "session/Assistant.h"
 #include "session/LoginService.h"
 #include "session/MainCommands.h"
 #include "session/ManagementLoginWindow.h"
@@ -78,6 +79,7 @@ private slots:
     void dataDeletionAndCorrection();
     void entryGuardAndUnbuiltWindows();
     void unlockKeys();
+    void assistantToggleAndTour();
 
 private:
     QTemporaryDir m_home;
@@ -585,6 +587,38 @@ void ManagementTest::unlockKeys()
     QCOMPARE(ui->texts(), (QStringList{QStringLiteral("成功解锁"), QStringLiteral("成功解锁")}));
     QVERIFY(window.isUnlocked());
     Session().UnlockFlag = 0;
+}
+
+void ManagementTest::assistantToggleAndTour()
+{
+    ScopedScriptedInteraction ui;
+    QVERIFY(WriteMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable"), QStringLiteral("true")));
+    QVERIFY(loginAs(QStringLiteral("unit"), QStringLiteral("410122001")));
+    ManagementMainWindow window;
+    window.show();
+    QVERIFY(window.assistant()->isLoaded());
+    QVERIFY(window.commandAction(QStringLiteral("mnuJL"))->isChecked());
+    // The tour: step 0 points at 单位信息 with the first tip, a double click goes on to the next button.
+    window.runCommand(QStringLiteral("mnuGM"));
+    QCOMPARE(window.assistant()->balloonText(), HelpText(QStringLiteral("Help_TB1")));
+    QCOMPARE(window.assistant()->currentPose(), QStringLiteral("GestureRight"));
+    emit window.assistant()->doubleClicked();
+    QCOMPARE(window.tourStep(), 1);
+    QCOMPARE(window.assistant()->balloonText(), HelpText(QStringLiteral("Help_TB2")));
+    // Entry windows reach the character while it is shown.
+    AssistantAction(QStringLiteral("speak"), QStringLiteral("请填写项目名称"));
+    QCOMPARE(window.assistant()->balloonText(), QStringLiteral("请填写项目名称"));
+    // Hiding it from the menu writes the setting and silences every later action.
+    window.commandAction(QStringLiteral("mnuJL"))->trigger();
+    QVERIFY(!window.commandAction(QStringLiteral("mnuJL"))->isChecked());
+    QCOMPARE(ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable")), QStringLiteral("false"));
+    QVERIFY(!window.assistant()->isLoaded());
+    AssistantAction(QStringLiteral("speak"), QStringLiteral("无声"));
+    QVERIFY(window.assistant()->balloonText().isEmpty());
+    window.runCommand(QStringLiteral("mnuJL"));
+    QVERIFY(window.assistant()->isLoaded());
+    QCOMPARE(ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable")), QStringLiteral("true"));
+    QVERIFY(ui->messages.isEmpty());
 }
 
 QTEST_MAIN(ManagementTest)
