@@ -383,6 +383,28 @@ private slots:
                 QVERIFY2(!b.cellText(c, r).contains(QStringLiteral("【")), qPrintable(b.cellText(c, r)));
     }
 
+    void yearListHoldsReportableYearsUpToTheCurrentOne()
+    {
+        // 2007 is listed without its tables, 2010 lies after the current year.
+        QVERIFY(test::Exec(QStringLiteral("insert into tblnd(dqnd, valid) values(2007, 0), (2010, 0)")));
+        ScopedScriptedInteraction ui;
+        SurveyStatisticsWindow w;
+        auto *years = w.findChild<QComboBox *>(QStringLiteral("cmbNF"));
+        QStringList listed;
+        for (int i = 0; i < years->count(); ++i)
+            listed << years->itemText(i);
+        QCOMPARE(listed, (QStringList{QStringLiteral("2008"), QStringLiteral("2009")}));
+        QCOMPARE(years->currentText(), QStringLiteral("2009"));
+        // The chosen year bounds the items: 2008 has one item in 郑州市.
+        years->setCurrentIndex(0);
+        w.setDivisions(QStringLiteral("410100"), QStringLiteral("郑州市"));
+        QVERIFY(w.query());
+        QCOMPARE(w.workbook().cellText(1, 1), QStringLiteral("2008年Korvath数量统计表"));
+        QCOMPARE(w.workbook().cellText(ItemName, 5), QStringLiteral("土地档案"));
+        QCOMPARE(w.workbook().cellText(UnitName, 6), QStringLiteral("小计"));
+        QCOMPARE(w.workbook().cellText(Serial, 7), QStringLiteral("合计"));
+    }
+
     void filtersNarrowTheItems_data()
     {
         QTest::addColumn<QString>("serial");
