@@ -40,10 +40,11 @@ CREATE TABLE tblxm[year] (
 );
 CREATE INDEX ix_tblxm[year]_key ON tblxm[year] (dwbm, qjbh, xmls);
 
+-- bz is a memo: declared LONGTEXT (text affinity) so that packages carry it with the memo type code 203.
 CREATE TABLE tblbz[year] (
     bm   INTEGER NOT NULL,
     dwbm TEXT NOT NULL,
-    bz   TEXT
+    bz   LONGTEXT
 );
 CREATE INDEX ix_tblbz[year]_key ON tblbz[year] (dwbm, bm);
 

@@ -132,13 +132,20 @@ Sheet::Row &Sheet::mutableRow(int row)
     return m_rows[size_t(row)];
 }
 
+void Sheet::touch()
+{
+    ++m_revision;
+    if (m_workbook)
+        m_workbook->noteSheetChanged();
+}
+
 Cell &Sheet::mutableCell(int column, int row)
 {
     ensureSize(column, row);
     auto &cells = m_rows[size_t(row)].cells;
     if (int(cells.size()) <= column)
         cells.resize(size_t(column) + 1);
-    ++m_revision;
+    touch();
     return cells[size_t(column)];
 }
 

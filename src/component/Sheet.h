@@ -129,7 +129,8 @@ public:
     const std::vector<int> &formulaRows() const { return m_formulaRows; }
     void noteFormulaRow(int row);
     void setWorkbook(Workbook *workbook) { m_workbook = workbook; }
-    void touch() { ++m_revision; }
+    // Counts a change: the revision grows and the workbook, if any, tells its views.
+    void touch();
 
 private:
     QString displayText(const Cell &cell) const;

@@ -17,13 +17,11 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTimer>
 
 namespace kv {
 
 namespace {
 
-constexpr int kWatchIntervalMs = 150;
 const QColor kCurrentFrame(0x21, 0x73, 0x46);
 const QColor kOutsideSheet(0xf2, 0xf2, 0xf2);
 
@@ -49,10 +47,6 @@ SheetView::SheetView(QWidget *parent)
             m_workbook->setCurrentSheet(index);
     });
 
-    m_watch = new QTimer(this);
-    m_watch->setInterval(kWatchIntervalMs);
-    connect(m_watch, &QTimer::timeout, this, &SheetView::syncWithSheet);
-
     connectWorkbook();
     rebuildTabs();
     syncWithSheet();
@@ -77,6 +71,11 @@ void SheetView::setWorkbook(Workbook *workbook)
 
 void SheetView::connectWorkbook()
 {
+    connect(m_workbook, &Workbook::contentChanged, this, [this] {
+        // A hidden component (used only to fill or print a workbook) re-reads its sheet when it is shown.
+        if (isVisible())
+            syncWithSheet();
+    });
     connect(m_workbook, &Workbook::structureChanged, this, [this] {
         cancelEdit();
         rebuildTabs();
@@ -184,14 +183,6 @@ void SheetView::showEvent(QShowEvent *event)
 {
     QAbstractScrollArea::showEvent(event);
     syncWithSheet();
-    m_watch->start();
-}
-
-void SheetView::hideEvent(QHideEvent *event)
-{
-    // A hidden component (used only to fill or print a workbook) needs no watching.
-    m_watch->stop();
-    QAbstractScrollArea::hideEvent(event);
 }
 
 void SheetView::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,7 @@
 //
 // Cells are read-only unless a window makes them editable (a line editor) or gives them a drop-down list.
 // Only the visible rows are painted, so sheets of any length stay fast. Changes made to the workbook show
-// on their own (the view watches the sheet's revision).
+// on their own: the view follows the workbook's change signal.
 #include "component/PrintSetup.h"
 
 #include <QAbstractScrollArea>
@@ -15,7 +15,6 @@
 class QComboBox;
 class QLineEdit;
 class QTabBar;
-class QTimer;
 
 namespace kv {
 
@@ -74,7 +73,7 @@ public:
     // Writes a sheet with the page settings to a PDF file; false when the file cannot be written.
     bool exportPdf(const QString &path, int sheet = -1);
 
-    // Re-reads the sheet now instead of at the next revision check.
+    // Re-reads the sheet now instead of when the workbook's change signal arrives.
     void refresh();
 
 signals:
@@ -89,7 +88,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -119,7 +117,6 @@ private:
     quint64 m_layoutRevision = ~quint64(0);
     const Sheet *m_layoutOf = nullptr;
     QTabBar *m_tabs = nullptr;
-    QTimer *m_watch = nullptr;
     int m_currentColumn = 0;
     int m_currentRow = 0;
     QSet<quint64> m_editable;

@@ -49,6 +49,21 @@ Workbook::Workbook(QObject *parent) : QObject(parent)
 
 Workbook::~Workbook() = default;
 
+void Workbook::noteSheetChanged()
+{
+    if (m_changeNoted)
+        return;
+    m_changeNoted = true;
+    // Queued: a fill that writes thousands of cells costs the views one re-read, after the fill.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changeNoted = false;
+            emit contentChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void Workbook::reset()
 {
     m_error.clear();

@@ -132,8 +132,13 @@ public:
     void replaceContent(std::vector<std::unique_ptr<Sheet>> sheets, std::shared_ptr<FormatTable> formats,
                         QList<QRgb> palette, int current, bool showSheetTabs);
     const std::vector<std::unique_ptr<Sheet>> &sheets() const { return m_sheets; }
+    // A sheet changed: contentChanged() follows once control returns to the event loop, however many changes
+    // came before it.
+    void noteSheetChanged();
 
 signals:
+    // The content of a sheet changed (cells, formats, rows, sizes); views re-read their sheet.
+    void contentChanged();
     // Sheets were added, removed or replaced (open, reset, import); views rebuild their tabs.
     void structureChanged();
     void currentSheetChanged(int sheet);
@@ -153,6 +158,7 @@ private:
     int m_clipboardRow = 0;
     QList<CellRange> m_clipboardMerges;
     mutable QString m_error;
+    bool m_changeNoted = false;
 };
 
 } // namespace kv

@@ -14,7 +14,7 @@ namespace kv {
 QString BracketCode(const QString &text)
 {
     const QString t = text.trimmed();
-    const int close = t.indexOf(QLatin1Char(']'));
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
     if (!t.startsWith(QLatin1Char('[')) || close < 0)
         return t;
     return t.mid(1, close - 1);
@@ -23,10 +23,15 @@ QString BracketCode(const QString &text)
 QString BracketName(const QString &text)
 {
     const QString t = text.trimmed();
-    const int close = t.indexOf(QLatin1Char(']'));
-    if (!t.startsWith(QLatin1Char('[')) || close < 0)
-        return {};
-    return t.mid(close + 1);
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return close < 0 ? t : t.mid(close + 1);
+}
+
+QString BracketInner(const QString &text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('['));
+    const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open + 1);
+    return close < 0 ? QString() : text.mid(open + 1, close - open - 1);
 }
 
 QString MakeBracketText(const QString &code, const QString &name)

@@ -4,9 +4,13 @@
 
 namespace kv {
 
-// "[code]name" → "code" / "name". A text without a leading "[...]" gives itself as code and "" as name.
+// "[code]name" → "code" / "name" (the text is trimmed first). The code: a text starting with "[" gives what
+// stands before the first "]", any other text itself. The name: what follows the first "]", or the whole text
+// when it has none. A text without brackets thus gives itself for both.
 QString BracketCode(const QString &text);
 QString BracketName(const QString &text);
+// The text between the first "[" and the next "]" wherever they stand ("抢救[01]征集" → "01"); "" without both.
+QString BracketInner(const QString &text);
 QString MakeBracketText(const QString &code, const QString &name);
 // Tree node text "code - name" → code / name (the part before / after the first " - ").
 QString NodeTextCode(const QString &text);

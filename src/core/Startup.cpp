@@ -42,6 +42,16 @@ StartupResult fail(const QString &message)
     return {false, message};
 }
 
+// Survey items that arrived without a year (old packages) belong to the first survey, 2007.
+bool dateUndatedSurveyItems()
+{
+    Recordset pending;
+    if (!OpenRecordset(pending, QStringLiteral("select nd from tblxm where nd = 0 or nd is null"), {}, Db::Survey))
+        return false;
+    return pending.isEmpty() ||
+           ExecuteSql(QStringLiteral("update tblxm set nd = ? where nd = 0 or nd is null"), {2007}, Db::Survey);
+}
+
 } // namespace
 
 void PrepareInstallation()
@@ -77,9 +87,12 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     SetStandardColours();
     SessionValues &s = Session();
     s.UnlockFlag = 0;
-    s.AgentStartX = ReadMainIniInt(QStringLiteral("agent"), QStringLiteral("StartX"), 0);
-    s.AgentStartY = ReadMainIniInt(QStringLiteral("agent"), QStringLiteral("StartY"), 0);
-    s.AgentEnabled = ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable"));
+    if (options.managementSteps) {
+        s.AgentStartX = ReadMainIniInt(QStringLiteral("agent"), QStringLiteral("StartX"), 0);
+        s.AgentStartY = ReadMainIniInt(QStringLiteral("agent"), QStringLiteral("StartY"), 0);
+        s.AgentEnabled = ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable"));
+    }
+    // Both paths filter by it: the management summaries and package, the survey upload.
     s.SBFlag = ReadMainIni(QStringLiteral("sys"), QStringLiteral("SBFlag")) == QLatin1String("true");
 
     if (!InitDatabaseParameters())
@@ -88,6 +101,8 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     const bool surveyOpen = OpenSurveyDatabase();
     if (!mainOpen || !surveyOpen)
         return fail(QStringLiteral("打开数据库失败！"));
+    if (options.dateUndatedSurveyItems)
+        dateUndatedSurveyItems(); // a failure leaves the items undated; the start goes on
 
     Recordset year;
     if (!OpenRecordset(year, QStringLiteral("select dqnd from tblnd where valid=1")))
@@ -96,14 +111,15 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     if (s.CurrentYear.isEmpty())
         s.CurrentYear = QString::number(QDate::currentDate().year());
 
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; options.managementSteps && n < 3; ++n) {
         Recordset limit;
         if (!OpenRecordset(limit, QStringLiteral("select SBJEXX from TBLSBJE where SBJELX=?"), {n}))
             return fail(QStringLiteral("初始化数据出错"));
         s.AmountLimits[size_t(n)] = limit.isEmpty() ? 0.0 : limit.number(QStringLiteral("sbjexx"));
     }
 
-    SetCurrentYear(s.CurrentYear);
+    if (options.managementSteps)
+        SetCurrentYear(s.CurrentYear);
     UpgradeSchema();
     int lastViewYear = s.CurrentYear.toInt();
     if (options.viewsUpToLatestYear) {

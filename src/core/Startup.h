@@ -13,6 +13,11 @@ struct StartupOptions
     bool compact = true;
     // The project views reach the latest year listed in tblnd instead of the current year (survey start-up).
     bool viewsUpToLatestYear = false;
+    // The management start-up marks the current year in tblnd (valid) and reads the assistant's position and the
+    // minimum amounts; the survey start-up does neither.
+    bool managementSteps = true;
+    // Survey items without a year are dated 2007 once the connections are open, before the views are built.
+    bool dateUndatedSurveyItems = false;
 };
 
 struct StartupResult
@@ -27,8 +32,8 @@ void PrepareInstallation();
 // instance holds it.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
-// Runs the start-up steps in order: single instance, parameters, connections, current year, amount limits,
-// SetCurrentYear, UpgradeSchema, views, compaction.
+// Runs the start-up steps in order: single instance, parameters, connections, (dating of survey items), current
+// year, (amount limits, SetCurrentYear), UpgradeSchema, views, compaction.
 StartupResult RunStartupSequence(const StartupOptions &options = {});
 
 } // namespace kv

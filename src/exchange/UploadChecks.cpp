@@ -1,6 +1,7 @@
 #include "exchange/UploadChecks.h"
 
 #include "core/Database.h"
+#include "core/DivisionUnits.h"
 #include "core/Helpers.h"
 #include "exchange/UnitScope.h"
 
@@ -60,13 +61,13 @@ bool UploadChecks::withinControlNumber(const QString &unitCode, const QString &y
                              .toDouble();
     if (limit <= 0 || division.isEmpty())
         return true;
-    const int prefixLength = DivisionPrefixLength(division);
-    const QString column = prefixLength == 2 ? QStringLiteral("b.sjhdzyjf") : QStringLiteral("b.zysbjf");
-    QString sql = QStringLiteral("select sum(") + column + QStringLiteral(") as sbjf from tbldw a, ") + projects +
-                  QStringLiteral(" b where a.dwbm = b.dwbm and substr(cast(a.xzqhbm as text), 1, ?) = ?");
+    const QString column = DivisionPrefixLength(division) == 2 ? QStringLiteral("sjhdzyjf") : QStringLiteral("zysbjf");
+    const SqlSelection units = DivisionUnitCodes(division, PlanCategoryRule::Any);
+    QString sql = QStringLiteral("select sum(") + column + QStringLiteral(") as sbjf from ") + projects +
+                  QStringLiteral(" where dwbm in (") + units.sql + QLatin1Char(')');
     if (sbFlag)
-        sql += QStringLiteral(" and (b.sfzc <> '0' or b.sfzc is null)");
-    const double sum = QueryValue(sql, {prefixLength, division.left(prefixLength)}, Db::Main, 0).toDouble();
+        sql += QStringLiteral(" and (sfzc <> '0' or sfzc is null)");
+    const double sum = QueryValue(sql, units.values, Db::Main, 0).toDouble();
     // Amounts are stored as binary fractions: a sum equal to the limit in 万元 cents is within it.
     return sum <= limit + 1e-6;
 }

@@ -24,13 +24,18 @@ bool usableFloatRow(const Workbook &workbook, int sheet, int floatRow)
 }
 
 // The formula a total cell receives, or an empty text for an empty list.
-QString totalFormula(const QString &reference, int floatRow, int count)
+QString totalFormula(const QString &reference, int floatRow, const DivisionList &list)
 {
     const int row = ReferenceRow(reference);
-    if (row == floatRow)
-        return count > 0
-                   ? QStringLiteral("SUM(%1:%2)").arg(reference, ReferenceWithRow(reference, floatRow + count - 1))
-                   : QString();
+    const int count = list.rows;
+    if (row == floatRow) {
+        if (count <= 0)
+            return QString();
+        const QString sum =
+            QStringLiteral("SUM(%1:%2)").arg(reference, ReferenceWithRow(reference, floatRow + count - 1));
+        // Each record is in the list twice, once in its row and once in its block's subtotal.
+        return list.subtotalled ? sum + QStringLiteral("/2") : sum;
+    }
     // A row below the list moved down with the rows the list grew by; references to other sheets keep theirs.
     if (row > floatRow && count > 1 && !reference.contains(QLatin1Char('!')))
         return ReferenceWithRow(reference, row + count - 1);
@@ -133,7 +138,7 @@ void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &reco
     }
 }
 
-void ApplyTotals(Workbook &workbook, int sheet, int floatRow, int count)
+void ApplyTotals(Workbook &workbook, int sheet, int floatRow, const DivisionList &list)
 {
     const int rows = workbook.rowCount(sheet);
     const int columns = workbook.columnCount(sheet);
@@ -151,7 +156,7 @@ void ApplyTotals(Workbook &workbook, int sheet, int floatRow, int count)
             const QString reference = QString(text).remove(kFsumStart).remove(kFsumEnd).trimmed();
             if (!IsValidReference(reference))
                 continue; // left as the template has it
-            const QString formula = totalFormula(reference, floatRow, count);
+            const QString formula = totalFormula(reference, floatRow, list);
             if (formula.isEmpty())
                 workbook.setCellText(c, r, sheet, QString());
             else
@@ -161,7 +166,46 @@ void ApplyTotals(Workbook &workbook, int sheet, int floatRow, int count)
     }
 }
 
-int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString *error)
+namespace {
+
+// One record of the division's statement per list row.
+class QuerySource : public DivisionSource
+{
+public:
+    explicit QuerySource(const StatisticalReport &report) : m_report(report) {}
+
+    bool load(Workbook &, const DivisionSheet &division, QString *error) override
+    {
+        m_records = Recordset();
+        if (m_report.query(division.code, DivisionPrefixLength(division.code), division.year).open(m_records))
+            return true;
+        *error = QStringLiteral("“%1”的统计查询无法执行").arg(division.name);
+        return false;
+    }
+    DivisionList list() const override { return {m_records.recordCount(), false}; }
+    void writeRows(Workbook &workbook, const DivisionSheet &division) override
+    {
+        int row = division.floatRow;
+        for (m_records.moveFirst(); !m_records.eof(); m_records.moveNext())
+            WriteFloatRow(workbook, division.sheet, row++, m_records, m_report.rowKeys);
+    }
+
+private:
+    const StatisticalReport &m_report;
+    Recordset m_records;
+};
+
+// A sheet whose rows are written, waiting for its formulas.
+struct WrittenSheet
+{
+    DivisionSheet division;
+    DivisionList list;
+    bool haveFormula = false;
+};
+
+} // namespace
+
+int FillDivisionSheets(Workbook &workbook, const DivisionSheetsRequest &request, DivisionSource &source, QString *error)
 {
     auto fail = [error](int code, const QString &text) {
         if (error)
@@ -170,61 +214,76 @@ int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString
     };
     if (error)
         error->clear();
-    if (report.divisionCodes.isEmpty() || report.divisionCodes.size() != report.divisionNames.size() || !report.query)
-        return fail(StatisticalTemplateMissing, QStringLiteral("没有选择行政区划"));
-    QString openError;
-    if (!ReportTemplate::open(workbook, report.templateName, TemplateStyle::Statistical, &openError))
-        return fail(StatisticalTemplateMissing, openError);
+    if (request.divisionCodes.isEmpty() || request.divisionCodes.size() != request.divisionNames.size())
+        return fail(StatisticalTemplateMissing, QStringLiteral("请选择待查询行政区划"));
+    QString message;
+    if (!ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical, &message))
+        return fail(StatisticalTemplateMissing, message);
 
-    const int divisions = PrepareDivisionSheets(workbook, int(report.divisionCodes.size()));
+    const int divisions = PrepareDivisionSheets(workbook, int(request.divisionCodes.size()));
     const int last = workbook.sheetCount() == 1 ? 1 : workbook.sheetCount() - 1;
-    report.progress.range(0, last);
+    request.progress.range(0, last);
 
     int result = StatisticalFilled;
     QStringList defective;
+    QList<WrittenSheet> written;
     for (int i = 0; i < divisions; ++i) {
-        const QString &code = report.divisionCodes.at(i);
-        const QString &name = report.divisionNames.at(i);
-        report.progress.value(i);
+        request.progress.value(i);
         workbook.setCurrentSheet(i);
+        const QString &name = request.divisionNames.at(i);
         workbook.setSheetLabel(i, name);
-
-        Recordset records;
-        if (!report.query(code, DivisionPrefixLength(code), report.year).open(records)) {
-            result = fail(StatisticalQueryFailed, QStringLiteral("“%1”的统计查询无法执行").arg(name));
+        const TemplateProperties properties = ReadTemplateProperties(workbook, i);
+        const DivisionSheet division{i, request.divisionCodes.at(i), name, request.year, properties.floatRow};
+        if (!source.load(workbook, division, &message)) {
+            result = fail(StatisticalQueryFailed, message);
             break;
         }
-        const TemplateProperties properties = ReadTemplateProperties(workbook, i);
-        PrepareFixedRows(workbook, i, properties.floatRow, {report.year, code, name});
-        const int count = records.recordCount();
-        const bool hasFloatRow = usableFloatRow(workbook, i, properties.floatRow);
-        if (count > 0 && !hasFloatRow) {
-            // Nowhere to write the records: leave the sheet without them and without raw placeholders.
+        PrepareFixedRows(workbook, i, division.floatRow, {division.year, division.code, division.name});
+        const DivisionList list = source.list();
+        const bool hasFloatRow = usableFloatRow(workbook, i, division.floatRow);
+        if (list.rows > 0 && !hasFloatRow) {
+            // Nowhere to write the rows: leave the sheet without them and without raw placeholders.
             ClearPlaceholders(workbook, i);
             defective << workbook.sheetLabel(i);
             continue;
         }
-        if (count == 0) {
+        if (list.rows == 0) {
             if (hasFloatRow)
-                ClearFloatRow(workbook, i, properties.floatRow);
+                ClearFloatRow(workbook, i, division.floatRow);
         } else {
-            ExpandFloatRow(workbook, i, properties.floatRow, count);
-            int row = properties.floatRow;
-            for (records.moveFirst(); !records.eof(); records.moveNext())
-                WriteFloatRow(workbook, i, row++, records, report.rowKeys);
+            source.prepareRow(workbook, division);
+            ExpandFloatRow(workbook, i, division.floatRow, list.rows);
+            source.writeRows(workbook, division);
         }
-        if (properties.haveFormula)
-            ApplyTotals(workbook, i, properties.floatRow, count);
-        workbook.recalculate();
+        written.append({division, list, properties.haveFormula});
     }
 
-    report.progress.value(last);
+    for (const WrittenSheet &sheet : written) {
+        source.finishRows(workbook, sheet.division);
+        if (sheet.haveFormula)
+            ApplyTotals(workbook, sheet.division.sheet, sheet.division.floatRow, sheet.list);
+    }
+    workbook.recalculate();
+    request.progress.value(last);
     workbook.setCurrentSheet(0);
     if (result == StatisticalFilled && !defective.isEmpty())
         result = fail(StatisticalDefectiveSheet,
                       QStringLiteral("报表模板“%1”的工作表“%2”没有可用的重复行（FloatRow），其记录未写入")
-                          .arg(templateFileName(report.templateName), defective.join(QStringLiteral("”、“"))));
+                          .arg(templateFileName(request.templateName), defective.join(QStringLiteral("”、“"))));
     return result;
+}
+
+int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString *error)
+{
+    if (!report.query) {
+        if (error)
+            *error = QStringLiteral("没有统计查询");
+        return StatisticalTemplateMissing;
+    }
+    QuerySource source(report);
+    return FillDivisionSheets(
+        workbook, {report.templateName, report.year, report.divisionCodes, report.divisionNames, report.progress},
+        source, error);
 }
 
 } // namespace kv

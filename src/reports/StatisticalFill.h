@@ -53,8 +53,17 @@ struct InlineTokens
 // occurrence of it; other tokens stay.
 QString ReplaceInlineTokens(const QString &text, const InlineTokens &tokens);
 
-// Building blocks of the fill, for tables that place their rows themselves (one row per division, one block
-// per unit). Rows and columns count from 1; `sheet` must be the current sheet for ExpandFloatRow.
+// What a division's list holds once its rows are written.
+struct DivisionList
+{
+    int rows = 0; // list rows from the FloatRow on
+    // Every record row is counted again in a subtotal row of the list (one block per unit): a total over the
+    // list is then half its column sum.
+    bool subtotalled = false;
+};
+
+// Building blocks of the fill, for tables that place their rows themselves (one row per division). Rows and
+// columns count from 1; `sheet` must be the current sheet for ExpandFloatRow.
 //
 // Gives every division a sheet: sheets 1.. become copies of sheet 0 with the sheet furniture; tabs show while
 // there is more than one sheet. Returns how many divisions have a sheet (the workbook caps the sheet count).
@@ -68,15 +77,55 @@ void ExpandFloatRow(Workbook &workbook, int sheet, int floatRow, int count);
 // Writes one record into a row grown from the FloatRow: marker "Y", then every cell whose trimmed text is a row
 // key (a NULL number as 0, a NULL text as "").
 void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &record, const FieldSet &rowKeys);
-// Turns the "【FSUM(" cells of the "N" rows into formulas for a list of `count` rows from `floatRow` (see the
-// template documentation) and clears their other placeholders; marks every total cell as a formula cell.
-void ApplyTotals(Workbook &workbook, int sheet, int floatRow, int count);
+// Turns the "【FSUM(" cells of the "N" rows into formulas for the list grown from `floatRow` (see the template
+// documentation) and clears their other placeholders; marks every total cell as a formula cell.
+void ApplyTotals(Workbook &workbook, int sheet, int floatRow, const DivisionList &list);
 
-// Fills the template for every division: sheet i serves division i and is labelled with its name. Progress
-// runs from 0 to the last sheet. The workbook needs no switching off of repainting or recalculation around the
-// fill: views repaint on their own timer and formulas are evaluated when they are set and after each sheet.
-// Returns a StatisticalFillCode; `error` then says what went wrong, naming the template and sheet of a
-// defective template.
+// One division's sheet as the division-per-sheet loop hands it to its source.
+struct DivisionSheet
+{
+    int sheet = 0;
+    QString code;
+    QString name;
+    QString year;
+    int floatRow = 0; // the repeating row of the sheet; 0 when the template has none
+};
+
+// What fills the list of each division. The loop opens the template, gives every division its sheet, replaces
+// the inline tokens, grows the FloatRow row to the rows the source asks for, and owns the totals.
+class DivisionSource
+{
+public:
+    virtual ~DivisionSource() = default;
+    // Reads the division's data; false (with `error`) when a statement cannot be opened: the fill stops.
+    virtual bool load(Workbook &workbook, const DivisionSheet &division, QString *error) = 0;
+    // The list the loaded division needs.
+    virtual DivisionList list() const = 0;
+    // Before the FloatRow row is copied: what every list row should carry (colours).
+    virtual void prepareRow(Workbook &, const DivisionSheet &) {}
+    // Writes the list from division.floatRow on; the rows are there already.
+    virtual void writeRows(Workbook &workbook, const DivisionSheet &division) = 0;
+    // Once every sheet has its rows (so inserted rows never move them): formulas of the source's own rows.
+    virtual void finishRows(Workbook &, const DivisionSheet &) {}
+};
+
+struct DivisionSheetsRequest
+{
+    QString templateName; // a store name or a full path
+    QString year;
+    QStringList divisionCodes;
+    QStringList divisionNames; // as many as codes, same order
+    ReportProgress progress;
+};
+
+// The division-per-sheet loop: sheet i serves division i and is labelled with its name; progress runs from 0 to
+// the last sheet. A sheet whose template has no usable FloatRow while its division has rows is left without
+// them and without raw placeholders. Returns a StatisticalFillCode; `error` then says what went wrong, naming the
+// template and sheet of a defective template.
+int FillDivisionSheets(Workbook &workbook, const DivisionSheetsRequest &request, DivisionSource &source,
+                       QString *error = nullptr);
+
+// Fills the template for every division with the records of its statement, one record per list row.
 int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString *error = nullptr);
 
 } // namespace kv

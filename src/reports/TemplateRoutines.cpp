@@ -2,6 +2,7 @@
 
 #include "component/Workbook.h"
 #include "core/Database.h"
+#include "core/DivisionUnits.h"
 #include "core/Settings.h"
 
 #include <QHash>
@@ -27,6 +28,9 @@ QString ReadTemplateProperty(const Workbook &workbook, const QString &key, int c
 
 QString DivisionTypeLabel(const QString &divisionCode)
 {
+    // The whole country is no province: its heading is its name alone.
+    if (IsCentralDivision(divisionCode))
+        return QString();
     switch (DivisionPrefixLength(divisionCode)) {
     case 2:
         return QStringLiteral("省：");
@@ -107,14 +111,10 @@ double XdsAmount(const QString &token, const QString &year)
     const QString projects = YearTable(QStringLiteral("tblxm"), year);
     if (code.isEmpty() || projects.isEmpty())
         return 0;
-    const int prefixLength = DivisionPrefixLength(code);
-    const QString sql =
-        QStringLiteral("select sum(a.ZYZZHDJF) as xds from %1 a,tbldw b,tblxzqh c where a.dwbm=b.dwbm and "
-                       "SUBSTRING(CONVERT(VARchar(20), b.XZQHBM), 1, %2)=? and b.xzqhbm=c.xzqhbm and "
-                       "c.jhdl=(select jhdl from tblxzqh where xzqhbm=?) and a.ZYSFZC='1'")
-            .arg(projects)
-            .arg(prefixLength);
-    const QVariant sum = QueryValue(sql, {code.left(prefixLength), code});
+    const SqlSelection units = DivisionUnitCodes(code, PlanCategoryRule::SameAsDivision);
+    const QString sql = QStringLiteral("select sum(ZYZZHDJF) as xds from %1 where ZYSFZC='1' and dwbm in (%2)")
+                            .arg(projects, units.sql);
+    const QVariant sum = QueryValue(sql, units.values);
     return sum.isNull() ? 0 : sum.toDouble();
 }
 

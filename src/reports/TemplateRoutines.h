@@ -13,7 +13,8 @@ class Workbook;
 // the entry's first "=". "" when the string is empty or has no such key. Sheet -1 is the current sheet.
 QString ReadTemplateProperty(const Workbook &workbook, const QString &key, int column, int row, int sheet = -1);
 
-// The label of a division's kind in headings: "省：", "市：" or "县：" by its prefix length.
+// The label of a division's kind in headings: "省：", "市：" or "县：" by its prefix length; none for the central
+// code "000000".
 QString DivisionTypeLabel(const QString &divisionCode);
 
 // Cell references of "【FSUM(" reference ")】" tokens: "C6", "AB12", "$C$6" or sheet-qualified "Sheet1!C6"

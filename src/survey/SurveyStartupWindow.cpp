@@ -37,30 +37,22 @@ SurveyStartupWindow::~SurveyStartupWindow() = default;
 
 bool SurveyStartupWindow::prepare()
 {
-    // The survey start-up does not compact the main file; its views carry the unit's division and cover every
-    // report year up to the latest one listed, whatever year is current.
+    // The survey start-up does not compact the main file nor mark its current year; it dates undated items
+    // before it builds the views, which carry the unit's division and cover every report year up to the latest
+    // one listed, whatever year is current. The current year is still read from tblnd: the statistics and the
+    // upload need it.
     StartupOptions options;
     options.viewShape = AllDataShape::WithDivision;
     options.compact = false;
     options.viewsUpToLatestYear = true;
+    options.managementSteps = false;
+    options.dateUndatedSurveyItems = true;
     const StartupResult result = RunStartupSequence(options);
     if (!result.ok) {
         ShowMessage(result.failureMessage, 0);
         return false;
     }
-    datePendingItems();
     return true;
-}
-
-// Survey items that arrived without a year (imports, old packages) belong to the first survey, 2007.
-bool SurveyStartupWindow::datePendingItems()
-{
-    Recordset pending;
-    if (!OpenRecordset(pending, QStringLiteral("select nd from tblxm where nd = 0 or nd is null"), {}, Db::Survey))
-        return false;
-    if (pending.isEmpty())
-        return true;
-    return ExecuteSql(QStringLiteral("update tblxm set nd = ? where nd = 0 or nd is null"), {2007}, Db::Survey);
 }
 
 bool SurveyStartupWindow::runLogin()

@@ -29,8 +29,6 @@ public:
     bool runLogin();
 
 private:
-    bool datePendingItems();
-
     std::unique_ptr<Ui::SurveyStartupWindow> m_ui;
     int m_splashMs = 2000;
 };

@@ -3,6 +3,7 @@
 #include "component/Formula.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
+#include "core/DivisionUnits.h"
 #include "core/Helpers.h"
 #include "reports/FieldRule.h"
 #include "reports/RecordIndex.h"
@@ -11,11 +12,13 @@
 #include "reports/TemplateRoutines.h"
 #include "reports/UnitTableFill.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace kv {
 
 namespace {
 
-const QString kCentralCode = QStringLiteral("000000");
 const QString kRecordMarker = QStringLiteral("Y");
 
 // Row keys of the template that take the achievements of the linked approved projects.
@@ -67,7 +70,7 @@ FieldSet rowKeys(const RowContext &context)
     };
 }
 
-// One unit of a division with the bookmarks of its items.
+// One unit of a division with the bookmarks of its items that pass the filters.
 struct UnitBlock
 {
     QString code;
@@ -75,24 +78,12 @@ struct UnitBlock
     QList<int> items;
 };
 
-QList<UnitBlock> unitBlocks(const Recordset &units, const RecordIndex &itemsByUnit)
-{
-    QList<UnitBlock> blocks;
-    Recordset cursor = units.clone();
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-        const QString code = cursor.text(QStringLiteral("dwbm")).trimmed();
-        const QList<int> items = itemsByUnit.bookmarks({code});
-        if (!items.isEmpty()) // a unit without items up to the year is left out
-            blocks.append({code, cursor.text(QStringLiteral("dwmc")), items});
-    }
-    return blocks;
-}
-
 struct ColumnRoles
 {
     QList<int> numeric;      // columns summed in subtotals
     QList<int> achievements; // columns coloured as achievements
     int label = 1;           // where "小计" is written
+    int itemName = 0;        // where a block without item rows names its unit
 };
 
 // The float row tells which column holds what.
@@ -107,135 +98,138 @@ ColumnRoles columnRoles(const Workbook &book, int sheet, int floatRow)
             roles.achievements << c;
         if (key == QStringLiteral("【DWMC】"))
             roles.label = c;
+        if (key == QStringLiteral("【XMMC】"))
+            roles.itemName = c;
     }
     return roles;
 }
 
-void writeSubtotalRow(Workbook &book, int sheet, int row, const ColumnRoles &roles, int colour)
+// A subtotal row: its unit's rows from `firstItemRow` to the row above it (none when equal).
+struct Subtotal
 {
-    book.setCellNote(1, row, sheet, kRecordMarker);
-    for (int c = 1; c < book.columnCount(sheet); ++c) {
-        if (book.cellText(c, row, sheet).contains(PlaceholderMark))
-            book.setCellText(c, row, sheet, QString());
-        book.setCellBackColour(c, row, sheet, colour);
-    }
-    book.setCellText(roles.label, row, sheet, QStringLiteral("小计"));
-}
-
-void writeSubtotalFormulas(Workbook &book, int sheet, int row, int firstItemRow, const ColumnRoles &roles)
-{
-    for (int c : roles.numeric) {
-        const QString letters = Formula::columnName(c);
-        book.setFormula(c, row, sheet, QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(firstItemRow).arg(row - 1));
-        book.markFormula(c, row, sheet, true);
-    }
-}
-
-// The repeating row is coloured once before it is copied, so every item row carries its colours.
-void colourFloatRow(Workbook &book, int sheet, int floatRow, const ColumnRoles &roles)
-{
-    const int item = CellColourIndex(book, kItemColour);
-    const int achieved = CellColourIndex(book, kAchievementColour);
-    for (int c = 1; c < book.columnCount(sheet); ++c)
-        book.setCellBackColour(c, floatRow, sheet, roles.achievements.contains(c) ? achieved : item);
-}
-
-// Each item is counted once in its row and once in its unit's subtotal, so the grand total over the whole list
-// is half the column sum; this keeps the total one short formula however many units the division has.
-void halveGrandTotals(Workbook &book, int sheet, int floatRow, int count)
-{
-    const int lastListRow = floatRow + count - 1;
-    for (int r = lastListRow + 1; r < book.rowCount(sheet); ++r) {
-        for (int c = 1; c < book.columnCount(sheet); ++c) {
-            const QString formula = book.formula(c, r, sheet);
-            const QString listSum =
-                QStringLiteral("SUM(%1%2:%1%3)").arg(Formula::columnName(c)).arg(floatRow).arg(lastListRow);
-            if (formula == listSum)
-                book.setFormula(c, r, sheet, listSum + QStringLiteral("/2"));
-        }
-    }
-}
-
-// What a division's sheet still needs once every sheet has its rows: the formulas.
-struct FilledSheet
-{
-    int floatRow = 0;
-    int count = 0;
-    bool haveFormula = false;
-    ColumnRoles roles;
-    QList<QPair<int, int>> subtotals; // (first item row, subtotal row)
+    int firstItemRow = 0;
+    int row = 0;
 };
 
-// Rows are written for every sheet before any formula: inserting rows into one sheet then never has to move
-// the formulas of the sheets already filled.
-void applyFormulas(Workbook &book, int sheet, const FilledSheet &filled)
+// The survey's list: per unit of the division with items up to the year, one row per item that passes the
+// filters and a "小计" row.
+class SurveySource : public DivisionSource
 {
-    for (const auto &[first, row] : filled.subtotals)
-        writeSubtotalFormulas(book, sheet, row, first, filled.roles);
-    if (filled.haveFormula) {
-        ApplyTotals(book, sheet, filled.floatRow, filled.count);
-        if (filled.count > 0)
-            halveGrandTotals(book, sheet, filled.floatRow, filled.count);
+public:
+    SurveySource(Recordset &items, Recordset &achievements, const QSet<QString> &unitsWithItems)
+        : m_items(items), m_achievements(achievements), m_unitsWithItems(unitsWithItems),
+          m_itemsByUnit(items, {QStringLiteral("dwbm1")}),
+          m_achievementIndex(achievements, {QStringLiteral("dwbm"), QStringLiteral("toqcid")})
+    {
     }
-}
 
-// Sheet i serves division i.
-bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &request, Recordset &items,
-                  const RecordIndex &itemsByUnit, Recordset &achievements, const RecordIndex &achievementIndex,
-                  FilledSheet *filled, QString *error)
-{
-    const QString &code = request.divisionCodes.at(sheet);
-    const QString &name = request.divisionNames.at(sheet);
-    book.setCurrentSheet(sheet);
-    book.setSheetLabel(sheet, name);
-    Recordset units;
-    if (!OpenDivisionUnits(units, code)) {
-        *error = QStringLiteral("“%1”的单位查询无法执行").arg(name);
-        return false;
-    }
-    const TemplateProperties properties = ReadTemplateProperties(book, sheet);
-    const int floatRow = properties.floatRow;
-    if (floatRow < 1 || floatRow >= book.rowCount(sheet)) {
-        *error = QStringLiteral("报表模板没有可用的重复行（FloatRow）");
-        return false;
-    }
-    const ColumnRoles roles = columnRoles(book, sheet, floatRow);
-    PrepareFixedRows(book, sheet, floatRow, {request.year, code, name});
-
-    const QList<UnitBlock> blocks = unitBlocks(units, itemsByUnit);
-    int count = 0;
-    for (const UnitBlock &block : blocks)
-        count += int(block.items.size()) + 1;
-    if (count == 0) {
-        ClearFloatRow(book, sheet, floatRow);
-    } else {
-        colourFloatRow(book, sheet, floatRow, roles);
-        ExpandFloatRow(book, sheet, floatRow, count);
-    }
-    const int subtotalColour = CellColourIndex(book, kSubtotalColour);
-
-    RowContext context;
-    context.achievements = &achievements;
-    const FieldSet keys = rowKeys(context);
-    int row = floatRow;
-    for (const UnitBlock &block : blocks) {
-        context.unitName = block.name;
-        const int firstItemRow = row;
-        for (int bookmark : block.items) {
-            items.setBookmark(bookmark);
-            achievementIndex.find(achievements, {block.code, items.text(QStringLiteral("xmls1"))});
-            WriteFloatRow(book, sheet, row, items, keys);
-            ++row;
+    bool load(Workbook &book, const DivisionSheet &division, QString *error) override
+    {
+        Recordset units;
+        if (!OpenDivisionUnits(units, division.code)) {
+            *error = QStringLiteral("“%1”的单位查询无法执行").arg(division.name);
+            return false;
         }
-        filled->subtotals.append({firstItemRow, row});
-        writeSubtotalRow(book, sheet, row++, roles, subtotalColour);
+        m_blocks.clear();
+        for (units.moveFirst(); !units.eof(); units.moveNext()) {
+            const QString code = units.text(QStringLiteral("dwbm")).trimmed();
+            // A unit without items up to the year is left out; one whose items all fail the filters keeps its
+            // subtotal.
+            if (m_unitsWithItems.contains(code))
+                m_blocks.append({code, units.text(QStringLiteral("dwmc")), m_itemsByUnit.bookmarks({code})});
+        }
+        if (division.floatRow > 0)
+            m_roles[division.sheet] = columnRoles(book, division.sheet, division.floatRow);
+        return true;
     }
-    filled->floatRow = floatRow;
-    filled->count = count;
-    filled->haveFormula = properties.haveFormula;
-    filled->roles = roles;
-    return true;
-}
+
+    DivisionList list() const override
+    {
+        int rows = 0;
+        for (const UnitBlock &block : m_blocks)
+            rows += int(block.items.size()) + 1;
+        return {rows, true};
+    }
+
+    // The repeating row is coloured once before it is copied, so every item row carries its colours.
+    void prepareRow(Workbook &book, const DivisionSheet &division) override
+    {
+        const ColumnRoles &roles = m_roles[division.sheet];
+        const int item = CellColourIndex(book, kItemColour);
+        const int achieved = CellColourIndex(book, kAchievementColour);
+        for (int c = 1; c < book.columnCount(division.sheet); ++c)
+            book.setCellBackColour(c, division.floatRow, division.sheet,
+                                   roles.achievements.contains(c) ? achieved : item);
+    }
+
+    void writeRows(Workbook &book, const DivisionSheet &division) override
+    {
+        const int sheet = division.sheet;
+        const ColumnRoles &roles = m_roles[sheet];
+        const int subtotalColour = CellColourIndex(book, kSubtotalColour);
+        RowContext context;
+        context.achievements = &m_achievements;
+        const FieldSet keys = rowKeys(context);
+        QList<Subtotal> &subtotals = m_subtotals[sheet];
+        int row = division.floatRow;
+        for (const UnitBlock &block : m_blocks) {
+            context.unitName = block.name;
+            const int firstItemRow = row;
+            for (int bookmark : block.items) {
+                m_items.setBookmark(bookmark);
+                m_achievementIndex.find(m_achievements, {block.code, m_items.text(QStringLiteral("xmls1"))});
+                WriteFloatRow(book, sheet, row++, m_items, keys);
+            }
+            writeSubtotalRow(book, sheet, row, roles, subtotalColour);
+            if (block.items.isEmpty() && roles.itemName > 0)
+                book.setCellText(roles.itemName, row, sheet, block.name);
+            subtotals.append({firstItemRow, row++});
+        }
+    }
+
+    void finishRows(Workbook &book, const DivisionSheet &division) override
+    {
+        const ColumnRoles &roles = m_roles[division.sheet];
+        for (const Subtotal &subtotal : m_subtotals.value(division.sheet))
+            writeSubtotalFormulas(book, division.sheet, subtotal, roles);
+    }
+
+private:
+    static void writeSubtotalRow(Workbook &book, int sheet, int row, const ColumnRoles &roles, int colour)
+    {
+        book.setCellNote(1, row, sheet, kRecordMarker);
+        for (int c = 1; c < book.columnCount(sheet); ++c) {
+            if (book.cellText(c, row, sheet).contains(PlaceholderMark))
+                book.setCellText(c, row, sheet, QString());
+            book.setCellBackColour(c, row, sheet, colour);
+        }
+        book.setCellText(roles.label, row, sheet, QStringLiteral("小计"));
+    }
+
+    static void writeSubtotalFormulas(Workbook &book, int sheet, const Subtotal &subtotal, const ColumnRoles &roles)
+    {
+        for (int c : roles.numeric) {
+            if (subtotal.firstItemRow == subtotal.row) { // every item of the unit was filtered out
+                book.setCellDouble(c, subtotal.row, sheet, 0);
+                continue;
+            }
+            const QString letters = Formula::columnName(c);
+            book.setFormula(
+                c, subtotal.row, sheet,
+                QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(subtotal.firstItemRow).arg(subtotal.row - 1));
+            book.markFormula(c, subtotal.row, sheet, true);
+        }
+    }
+
+    Recordset &m_items;
+    Recordset &m_achievements;
+    const QSet<QString> &m_unitsWithItems;
+    const RecordIndex m_itemsByUnit; // built once: every unit finds its rows in O(1)
+    const RecordIndex m_achievementIndex;
+    QList<UnitBlock> m_blocks; // of the division loaded last
+    QHash<int, ColumnRoles> m_roles;
+    QHash<int, QList<Subtotal>> m_subtotals;
+};
 
 } // namespace
 
@@ -272,14 +266,22 @@ bool OpenSurveyAchievements(Recordset &achievements)
 
 bool OpenDivisionUnits(Recordset &units, const QString &divisionCode)
 {
-    if (divisionCode == kCentralCode)
-        return OpenRecordset(units, QStringLiteral("select DWBM,DWMC from tbldw order by dwbm"));
-    const int length = DivisionPrefixLength(divisionCode);
+    const SqlSelection codes = DivisionUnitCodes(divisionCode, PlanCategoryRule::SameAsDivision);
     return OpenRecordset(units,
-                         QStringLiteral("select a.DWBM as DWBM, a.DWMC as DWMC from tbldw a, tblxzqh b "
-                                        "where a.xzqhbm=b.xzqhbm and SUBSTRING(a.xzqhbm, 1, ?)=? "
-                                        "and b.JHDL=(select jhdl from tblxzqh where xzqhbm=?) order by a.dwbm"),
-                         {length, divisionCode.left(length), divisionCode});
+                         QStringLiteral("select DWBM, DWMC from tbldw where dwbm in (") + codes.sql +
+                             QStringLiteral(") order by dwbm"),
+                         codes.values);
+}
+
+bool OpenUnitsWithItems(QSet<QString> &units, const QString &year)
+{
+    Recordset rs;
+    if (!OpenRecordset(rs, QStringLiteral("select distinct dwbm from tblxm where nd<=?"), {year.toInt()}, Db::Survey))
+        return false;
+    units.clear();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        units.insert(rs.text(QStringLiteral("dwbm")).trimmed());
+    return true;
 }
 
 bool FillSurveyStatistics(Workbook &workbook, const SurveyStatisticsRequest &request, QString *error)
@@ -287,43 +289,28 @@ bool FillSurveyStatistics(Workbook &workbook, const SurveyStatisticsRequest &req
     QString ignored;
     QString &message = error ? *error : ignored;
     message.clear();
-    const int divisions = int(request.divisionCodes.size());
-    if (divisions == 0 || request.divisionNames.size() != divisions) {
+    if (request.divisionCodes.isEmpty() || request.divisionNames.size() != request.divisionCodes.size()) {
         message = QStringLiteral("请选择待查询行政区划");
         return false;
     }
-    if (!ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical, &message))
-        return false;
     Recordset items;
     Recordset achievements;
-    if (!OpenSurveyItems(items, request)) {
+    QSet<QString> unitsWithItems;
+    if (!OpenSurveyItems(items, request) || !OpenUnitsWithItems(unitsWithItems, request.year)) {
+        ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical);
         message = QStringLiteral("清查项目查询无法执行");
         return false;
     }
     if (!OpenSurveyAchievements(achievements)) {
+        ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical);
         message = QStringLiteral("立项项目查询无法执行");
         return false;
     }
-    // Built once: every item then finds its unit's rows and its achievements in O(1).
-    const RecordIndex itemsByUnit(items, {QStringLiteral("dwbm1")});
-    const RecordIndex achievementIndex(achievements, {QStringLiteral("dwbm"), QStringLiteral("toqcid")});
-
-    const int sheets = PrepareDivisionSheets(workbook, divisions);
-    const int last = sheets == 1 ? 1 : sheets - 1;
-    request.progress.range(0, last);
-    QList<FilledSheet> filled(sheets);
-    for (int i = 0; i < sheets; ++i) {
-        request.progress.value(i);
-        if (!fillDivision(workbook, i, request, items, itemsByUnit, achievements, achievementIndex, &filled[i],
-                          &message))
-            return false;
-    }
-    for (int i = 0; i < sheets; ++i)
-        applyFormulas(workbook, i, filled.at(i));
-    workbook.recalculate();
-    request.progress.value(last);
-    workbook.setCurrentSheet(0);
-    return true;
+    SurveySource source(items, achievements, unitsWithItems);
+    const int code = FillDivisionSheets(
+        workbook, {request.templateName, request.year, request.divisionCodes, request.divisionNames, request.progress},
+        source, &message);
+    return code == StatisticalFilled;
 }
 
 } // namespace kv

@@ -1,10 +1,11 @@
 #pragma once
 // The quantity statistics of the survey: one sheet per chosen division, one block per unit with a row per survey
-// item and a "小计" row, the achievements of the approved projects linked to each item beside its surveyed
-// figures, and a grand total.
+// item that passes the filters and a "小计" row, the achievements of the approved projects linked to each item
+// beside its surveyed figures, and the grand total of the template.
 #include "core/Recordset.h"
 #include "reports/ReportProgress.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ bool OpenSurveyItems(Recordset &items, const SurveyStatisticsRequest &request);
 bool OpenSurveyAchievements(Recordset &achievements);
 // Units of a division's area with the division's plan category (every unit for the central code "000000").
 bool OpenDivisionUnits(Recordset &units, const QString &divisionCode);
+// Codes of the units with survey items up to the year, whatever the filters.
+bool OpenUnitsWithItems(QSet<QString> &units, const QString &year);
 
 // Fills `workbook` from the template. False when the template cannot be opened or a statement fails; `error`
 // then says which.

@@ -61,7 +61,7 @@ QString QtInteraction::existingDirectory(const QString &caption, const QString &
 int QtInteraction::chooseColour(int initialBgr)
 {
     const QColor initial(initialBgr & 0xff, (initialBgr >> 8) & 0xff, (initialBgr >> 16) & 0xff);
-    const QColor c = QColorDialog::getColor(initial, activeWindow());
+    const QColor c = QColorDialog::getColor(initial, activeWindow(), QStringLiteral("选择颜色"));
     if (!c.isValid())
         return -1;
     return c.red() | (c.green() << 8) | (c.blue() << 16);

@@ -70,6 +70,7 @@ private slots:
     void outputOrientation();
     void previewShowsThePaginatorsPages();
     void otherModesOnlyApply();
+    void shippedCustomSizeIsInMillimetres();
 
 private:
     QTemporaryDir m_home;
@@ -325,6 +326,24 @@ void PrintSettingsTest::otherModesOnlyApply()
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(cell.printSetup().paperCode, int(PrintSetup::PaperB4));
     QCOMPARE(cell.printSetup().orientation, int(PrintSetup::Landscape));
+}
+
+void PrintSettingsTest::shippedCustomSizeIsInMillimetres()
+{
+    // The shipped file holds A4 as its custom size; read with Paper set to the custom size it gives A4, and what
+    // saving writes reads back the same.
+    QFile::remove(MainIniPath());
+    QVERIFY(QFile::copy(QStringLiteral(KORVATH_SOURCE_DIR "/data/main.ini"), MainIniPath()));
+    QFile::setPermissions(MainIniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(WriteMainIni(kSection, QStringLiteral("Paper"), QStringLiteral("自定义尺寸")));
+    PrintSetup setup;
+    ApplySettings(setup);
+    QCOMPARE(setup.paperCode, int(PrintSetup::PaperCustom));
+    QCOMPARE(QSize(setup.customWidth, setup.customHeight), QSize(2100, 2970)); // tenths of a millimetre
+    QCOMPARE(QSize(setup.paperWidthMm(), setup.paperHeightMm()), QSize(210, 297));
+    QVERIFY(SaveSettings(setup));
+    QCOMPARE(ReadMainIni(kSection, QStringLiteral("PageWidth")), QStringLiteral("210"));
+    QCOMPARE(ReadMainIni(kSection, QStringLiteral("PageHeight")), QStringLiteral("297"));
 }
 
 QTEST_MAIN(PrintSettingsTest)

@@ -60,6 +60,7 @@ private slots:
     void dropDownCellTakesAChoice();
     void sheetTabsSwitchSheets();
     void longSheetReachesItsLastRow();
+    void viewFollowsTheModelsChangeSignal();
 
 private:
     SheetView *m_view = nullptr;
@@ -280,6 +281,28 @@ void SheetViewTest::longSheetReachesItsLastRow()
     QCOMPARE(args(clicked), (QList<int>{1, 100000, 0}));
     QTest::keyClick(m_view, Qt::Key_PageUp);
     QVERIFY(m_view->currentRow() < 100000 && m_view->currentRow() > 99950);
+}
+
+void SheetViewTest::viewFollowsTheModelsChangeSignal()
+{
+    // Many changes in one go reach the views as one signal, once control returns to the event loop.
+    QSignalSpy changed(book(), &Workbook::contentChanged);
+    for (int r = 1; r <= 20; ++r)
+        book()->setCellText(1, r, 0, QStringLiteral("行%1").arg(r));
+    book()->sheet(0).setRowHeight(2, 60);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_view->visualCellRect(1, 3).top() - m_view->visualCellRect(1, 2).top(), Sheet::DefaultRowHeight);
+    QTRY_COMPARE(changed.count(), 1);
+    // The view's layout took the new height without being painted or refreshed.
+    QCOMPARE(m_view->visualCellRect(1, 3).top() - m_view->visualCellRect(1, 2).top(), 60);
+
+    // A hidden view re-reads its sheet when it is shown again.
+    m_view->hide();
+    book()->sheet(0).setRowHeight(2, 90);
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(m_view->visualCellRect(1, 3).top() - m_view->visualCellRect(1, 2).top(), 60);
+    m_view->show();
+    QCOMPARE(m_view->visualCellRect(1, 3).top() - m_view->visualCellRect(1, 2).top(), 90);
 }
 
 QTEST_MAIN(SheetViewTest)

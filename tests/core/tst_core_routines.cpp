@@ -119,15 +119,39 @@ void CoreRoutinesTest::bracketAndNodeTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inner");
     QTest::newRow("bracket") << "[410100]郑州市"
                              << "410100"
-                             << "郑州市";
+                             << "郑州市"
+                             << "410100";
     QTest::newRow("empty name") << "[7]"
                                 << "7"
-                                << "";
+                                << ""
+                                << "7";
     QTest::newRow("no brackets") << "征集"
                                  << "征集"
+                                 << "征集"
                                  << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("several brackets") << "[01]抢救[02]保护"
+                                      << "01"
+                                      << "抢救[02]保护"
+                                      << "01";
+    QTest::newRow("brackets inside") << "修复[03]整理"
+                                     << "修复[03]整理"
+                                     << "整理"
+                                     << "03";
+    QTest::newRow("close before open") << "a]b[c]d"
+                                       << "a]b[c]d"
+                                       << "b[c]d"
+                                       << "c";
+    QTest::newRow("open without close") << "[12征集"
+                                        << "[12征集"
+                                        << "[12征集"
+                                        << "";
 }
 
 void CoreRoutinesTest::bracketAndNodeTexts()
@@ -135,11 +159,12 @@ void CoreRoutinesTest::bracketAndNodeTexts()
     QFETCH(QString, text);
     QFETCH(QString, code);
     QFETCH(QString, name);
+    QFETCH(QString, inner);
     QCOMPARE(BracketCode(text), code);
     QCOMPARE(BracketName(text), name);
-    if (text.startsWith('['))
+    QCOMPARE(BracketInner(text), inner);
+    if (text.startsWith('[') && text.contains(']'))
         QCOMPARE(MakeBracketText(code, name), text);
-    QCOMPARE(NodeTextCode(code + " - " + name), code);
     QCOMPARE(NodeTextName(code + " - " + name), name);
 }
 

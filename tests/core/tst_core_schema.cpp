@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -55,6 +56,8 @@ private slots:
     void viewsFailWithoutAnyYearTable();
     void startupPreparesTheSession();
     void startupWithoutValidYearUsesToday();
+    void startupReadsSbFlag_data();
+    void startupReadsSbFlag();
     void compactionFailureAtAnyStepKeepsTheDatabase_data();
     void compactionFailureAtAnyStepKeepsTheDatabase();
     void secondStartIsRefusedWithoutTouchingTheDatabase();
@@ -186,6 +189,34 @@ void CoreSchemaTest::startupPreparesTheSession()
     QVERIFY(!QFileInfo::exists(inst.path("db/tmpda.db")));
     QCOMPARE(integrity(), QString("ok"));
     QVERIFY(ObjectExists("ALLDATA"));
+}
+
+void CoreSchemaTest::startupReadsSbFlag_data()
+{
+    QTest::addColumn<QString>("stored"); // "" leaves the key out
+    QTest::addColumn<bool>("filter");
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("other case") << "True" << false;
+    QTest::newRow("number") << "1" << false;
+    QTest::newRow("missing") << "" << false;
+}
+
+void CoreSchemaTest::startupReadsSbFlag()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, filter);
+    TestInstallation inst({"2009"}, false);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    // A main.ini written as an administrator would write it.
+    QFile ini(MainIniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(stored.isEmpty() ? "[sys]\r\nOther=1\r\n" : "[sys]\r\nSBFlag=" + stored.toUtf8() + "\r\n");
+    ini.close();
+    Session().SBFlag = !filter;
+    const StartupResult result = RunStartupSequence();
+    QVERIFY2(result.ok, qPrintable(result.failureMessage));
+    QCOMPARE(Session().SBFlag, filter);
 }
 
 void CoreSchemaTest::startupWithoutValidYearUsesToday()

@@ -278,6 +278,10 @@ void TestExchange::packageLayout()
     QCOMPARE(book.cellNote(2, 0, 1), QStringLiteral("202"));
     QCOMPARE(book.cellNote(11, 0, 1), QStringLiteral("131"));
     QCOMPARE(book.cellNote(31, 0, 1), QStringLiteral("202"));
+    // The note table's text (bm, dwbm, bz) travels as a memo.
+    const int notes = int(labels.indexOf(QStringLiteral("备注表")));
+    QCOMPARE(book.cellNote(2, 0, notes), QStringLiteral("202"));
+    QCOMPARE(book.cellNote(3, 0, notes), QStringLiteral("203"));
     const QStringList order = {CityUnit, CityUnit, CityUnit, County, CountyUnitA, CountyUnitA, CountyUnitB};
     QCOMPARE(book.rowCount(1), order.size() + 1);
     for (int r = 1; r <= order.size(); ++r)

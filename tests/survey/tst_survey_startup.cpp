@@ -70,6 +70,11 @@ private slots:
         QVERIFY(test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,nd) values(1,'0','410101','甲',null),"
                                           "(2,'0','410101','乙',0),(3,'0','410101','丙',2009)"),
                            {}, true));
+        // Two years marked current (a management database left that way): the survey start-up reads the current
+        // year but leaves the marks and the minimum amounts of the management path alone.
+        QVERIFY(test::Exec(QStringLiteral("update tblnd set valid = 1")));
+        QVERIFY(test::Exec(QStringLiteral("delete from TBLSBJE")));
+        QVERIFY(test::Exec(QStringLiteral("insert into TBLSBJE(SBJELX, SBJEXX) values(0, 5)")));
         CloseDatabases(true);
         ScopedScriptedInteraction ui;
         SurveyStartupWindow startup;
@@ -77,6 +82,9 @@ private slots:
         QVERIFY(ui->messages.isEmpty());
         QCOMPARE(surveyText(QStringLiteral("select group_concat(nd) from (select nd from tblxm order by xmls)")),
                  QStringLiteral("2007,2007,2009"));
+        QVERIFY(Session().CurrentYear == QStringLiteral("2008") || Session().CurrentYear == QStringLiteral("2009"));
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from tblnd where valid = 1")).toInt(), 2);
+        QCOMPARE(Session().AmountLimits[0], 0.0);
         QVERIFY(ObjectExists(QStringLiteral("ALLDATA")));
         // The survey start-up's view carries the unit's division.
         Recordset columns;
