@@ -70,7 +70,6 @@ int main(int argc, char *argv[])
     entry.show();
     auto *tree = entry.findChild<QTreeWidget *>(QStringLiteral("TreeMain"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(1));
-    entry.selectNode(tree->currentItem());
     QApplication::processEvents();
     entry.grab().save(out + QStringLiteral("/entry.png"));
     SurveyStatisticsWindow stats;
