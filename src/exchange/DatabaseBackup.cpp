@@ -13,7 +13,7 @@ namespace kv {
 
 QString DatabaseBackup::defaultFolder()
 {
-    return HomePath(QStringLiteral("BAKFILE/"));
+    return HomePath(QStringLiteral("BAKFILE")) + QLatin1Char('/');
 }
 
 QString DatabaseBackup::defaultFileName(const QDate &day)
