@@ -30,7 +30,7 @@ enum Sheet
 // One project row of a sheet, its cells read into the project columns they stand for.
 struct ProjectCells
 {
-    QString name, method, summary, memoId;
+    QString name = QStringLiteral(""), method = name, summary = name, memoId;
     double quantity = 0, area = 0, equipment = 0, central = 0, provincial = 0, other = 0, period = 0;
 };
 
@@ -39,9 +39,10 @@ double number(const QVariant &v)
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
+// A text column without a cell is empty, not null.
 QString text(const QVariant &v)
 {
-    return v.isNull() ? QString() : v.toString();
+    return v.isNull() ? QStringLiteral("") : v.toString();
 }
 
 ProjectCells readRow(Sheet sheet, QList<const Legacy2006Cell *> cells)
