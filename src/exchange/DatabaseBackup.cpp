@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <future>
 #include <sqlite3.h>
 
 namespace kv {
@@ -54,8 +55,8 @@ bool DatabaseBackup::run(const QString &target)
     QString error;
     if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) == SQLITE_OK) {
-        // No journal for a file nobody else sees yet; the commit still syncs it.
-        sqlite3_exec(dest, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        // No journal and no syncs for a file nobody sees yet: it is synced once below, before its rename.
+        sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         // The backup reads the main database in one read transaction: a consistent snapshot.
         if (sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main")) {
             const int rc = sqlite3_backup_step(backup, -1);
@@ -69,8 +70,17 @@ bool DatabaseBackup::run(const QString &target)
     }
     sqlite3_close(dest);
 
-    const bool checked = copied && DatabaseFiles::integrityOk(partial, false, &error);
-    if (!checked || !DatabaseFiles::syncPath(partial) || !DatabaseFiles::replaceFile(partial, target)) {
+    bool checked = false;
+    bool synced = false;
+    if (copied) {
+        // Writing the copy to disk waits on the device and the check on the processor: both run at once.
+        auto sync = std::async(std::launch::async, [&partial] { return DatabaseFiles::syncPath(partial); });
+        checked = DatabaseFiles::integrityOk(partial, false, &error);
+        synced = sync.get();
+        if (checked && !synced)
+            error = QStringLiteral("无法写入 ") + partial;
+    }
+    if (!checked || !synced || !DatabaseFiles::replaceFile(partial, target)) {
         DatabaseFiles::removeWithCompanions(partial);
         return fail(error.isEmpty() ? QStringLiteral("无法写入 ") + target : error);
     }

@@ -80,6 +80,8 @@ bool integrityOk(const QString &path, bool quick, QString *error)
     const QByteArray uri = "file:" + QUrl::fromLocalFile(path).path(QUrl::FullyEncoded).toUtf8() + "?immutable=1";
     bool ok = false;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        // The file was usually just written: reading it through the page cache's mapping is the fast way.
+        sqlite3_exec(db, "PRAGMA mmap_size=4294967296; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
         sqlite3_stmt *stmt = nullptr;
         const char *sql = quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
