@@ -1,6 +1,6 @@
 // Backup benchmark, ratio measured in one run: backing up a large working database (about 200 MB at the default
 // scale) through the backup window's routine against the sqlite3 command-line tool's .backup of the same file.
-// The routine also checks the copy's integrity before it renames it; the tool does not.
+// The routine also checks the structure of every page of the copy before it renames it; the tool does not.
 //
 //   bench_backup [--scale N] [--home DIR]
 // --home reuses (or, when empty, keeps) a generated installation instead of a temporary one.

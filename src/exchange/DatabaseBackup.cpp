@@ -75,7 +75,10 @@ bool DatabaseBackup::run(const QString &target)
     if (copied) {
         // Writing the copy to disk waits on the device and the check on the processor: both run at once.
         auto sync = std::async(std::launch::async, [&partial] { return DatabaseFiles::syncPath(partial); });
-        checked = DatabaseFiles::integrityOk(partial, false, &error);
+        // The copy is page for page what SQLite kept in the working file; the structural check of every page
+        // (quick_check) finds what a failed write leaves. The full check, which also compares every index with
+        // its table, is left to the restore, where the file comes from outside.
+        checked = DatabaseFiles::integrityOk(partial, true, &error);
         synced = sync.get();
         if (checked && !synced)
             error = QStringLiteral("无法写入 ") + partial;
