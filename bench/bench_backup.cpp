@@ -59,7 +59,7 @@ double routineBackupMs(const QString &target)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int scale = 160;
+    int scale = 740;
     QString home;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--scale") == 0)
@@ -91,9 +91,9 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     std::printf("database: %.1f MB\n", megabytes(source));
 
-    // Alternating runs, the best of three each: both read the file from the same warm cache.
+    // Alternating runs, the best of five each: both read the file from the same warm cache.
     double cli = 1e18, routine = 1e18;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const double c = cliBackupMs(source, out + QStringLiteral("/cli.bk"));
         const double r = routineBackupMs(out + QStringLiteral("/routine.bk"));
         if (c < 0 || r < 0)
