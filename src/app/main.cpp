@@ -5,8 +5,11 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "demo/DemoData.h"
+#include "exchange/BackupWindow.h"
 #include "exchange/CollectionWindow.h"
+#include "exchange/ConvertWindow.h"
 #include "exchange/ReportUpwardWindow.h"
+#include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "session/ManagementLoginWindow.h"
@@ -40,6 +43,12 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::ReportUpwardWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_数据收集"),
                        [](QWidget *parent) -> QDialog * { return new kv::CollectionWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_数据备份"),
+                       [](QWidget *parent) -> QDialog * { return new kv::BackupWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_数据恢复"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RestoreWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_Convert"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ConvertWindow(parent); });
     kv::RegisterManagementWindows();
 }
 
