@@ -240,9 +240,13 @@ void ManagementMainWindow::openCommandWindow(const MainCommand &command)
     if (!window)
         return;
     Interaction::instance()->execModal(window.get());
+    // A restored database asks for a new login: the session belongs to the data it replaced.
+    const bool restored = window->property("RestoreCompleted").toBool();
     window.reset();
     if (command.window == kYearWindow)
         afterYearChange();
+    if (restored)
+        relogin();
 }
 
 void ManagementMainWindow::runAction(const QString &commandName)
