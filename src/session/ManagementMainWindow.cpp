@@ -9,6 +9,7 @@
 #include "session/MainCommands.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/PasswordWindow.h"
+#include "session/SurveyLinkWindow.h"
 #include "session/YearsWindow.h"
 #include "widgets/AboutWindow.h"
 #include "widgets/FormIcon.h"
@@ -452,6 +453,8 @@ void RegisterManagementWindows()
 {
     RegisterWindow(QStringLiteral("frm_修改密码"), [](QWidget *parent) { return new PasswordWindow(parent); });
     RegisterWindow(QStringLiteral("Sys_切换年度"), [](QWidget *parent) { return new YearsWindow(parent); });
+    RegisterWindow(QStringLiteral("frm_管理系统项目与清查项目历史年数据关联"),
+                   [](QWidget *parent) { return new SurveyLinkWindow(parent); });
     RegisterWindow(QStringLiteral("frmGY"), [](QWidget *parent) {
         return new AboutWindow(QStringLiteral("frmGY"), QStringLiteral("Korvath抢救和保护补助费项目管理信息系统"),
                                QStringLiteral("用于申报、审核、统计和逐级上报收集重点档案抢救和保护补助费项目。"),

@@ -17,12 +17,14 @@
 #include "session/ManagementMainWindow.h"
 #include "session/PasswordWindow.h"
 #include "session/ReportYears.h"
+#include "session/SurveyLinkWindow.h"
 #include "session/YearsWindow.h"
 #include "widgets/PictureButton.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +82,7 @@ private slots:
     void entryGuardAndUnbuiltWindows();
     void unlockKeys();
     void assistantToggleAndTour();
+    void surveyLinks();
 
 private:
     QTemporaryDir m_home;
@@ -619,6 +622,49 @@ void ManagementTest::assistantToggleAndTour()
     QVERIFY(window.assistant()->isLoaded());
     QCOMPARE(ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable")), QStringLiteral("true"));
     QVERIFY(ui->messages.isEmpty());
+}
+
+void ManagementTest::surveyLinks()
+{
+    ScopedScriptedInteraction ui;
+    QVERIFY(loginAs(QStringLiteral("unit"), QStringLiteral("410122001")));
+    SurveyLinkWindow window;
+    auto *years = child<QComboBox>(&window, QStringLiteral("COMND"));
+    QVERIFY(years);
+    QCOMPARE(years->itemText(0), QStringLiteral("2006"));
+    years->setCurrentText(QStringLiteral("2008"));
+    QCOMPARE(window.shownUnit(), QStringLiteral("410122001"));
+    Workbook *grid = child<SheetView>(&window, QStringLiteral("CellMain"))->workbook();
+    QCOMPARE(grid->cellText(2, 2), QStringLiteral("老照片档案修裱项目"));
+    QCOMPARE(grid->cellText(3, 2), QStringLiteral("[1]老照片档案"));
+    const QString link = QStringLiteral("select TOQCID from tblxm2008 where dwbm='410122001' and qjbh='0' and xmls=?");
+
+    // Two rows on one item, then a character that is not allowed: refused, nothing stored.
+    grid->setCellText(3, 3, 0, QStringLiteral("[1]老照片档案"));
+    QVERIFY(!window.confirm());
+    grid->setCellText(3, 3, 0, QStringLiteral("[4%]"));
+    QVERIFY(!window.confirm());
+    QCOMPARE(ui->texts(), (QStringList{QStringLiteral("第2行清查项目重复,请重新填写"), QStringLiteral("字符不合法")}));
+    QCOMPARE(QueryValue(link, {2}).toString(), QStringLiteral("2"));
+
+    // Row 2 moves to item 4, row 3 loses its link; the other unit with the same serials is untouched.
+    const QString otherUnit = QueryValue(QStringLiteral("select group_concat(toqcid) from tblxm2008 where "
+                                                        "dwbm='410122002' and qjbh='0'"))
+                                  .toString();
+    grid->setCellText(3, 3, 0, QStringLiteral("[4]录音录像档案"));
+    grid->setCellText(3, 4, 0, QString());
+    QVERIFY(window.confirm());
+    QCOMPARE(ui->lastText(), QStringLiteral("执行完成！"));
+    QCOMPARE(QueryValue(link, {1}).toString(), QStringLiteral("1"));
+    QCOMPARE(QueryValue(link, {2}).toString(), QStringLiteral("4"));
+    QCOMPARE(QueryValue(link, {3}).toString(), QString());
+    QCOMPARE(QueryValue(QStringLiteral("select group_concat(toqcid) from tblxm2008 where dwbm='410122002' and "
+                                       "qjbh='0'"))
+                 .toString(),
+             otherUnit);
+    QCOMPARE(count(QStringLiteral("select count(*) from alldata where dwbm='410122001' and nd=2008 and xmls=2 and "
+                                  "qc_xmmc='录音录像档案'")),
+             1);
 }
 
 QTEST_MAIN(ManagementTest)
