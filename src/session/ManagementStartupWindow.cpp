@@ -5,9 +5,9 @@
 #include "core/Startup.h"
 #include "ui_ManagementStartupWindow.h"
 #include "widgets/FormIcon.h"
+#include "widgets/Pictures.h"
 
 #include <QCoreApplication>
-#include <QPixmap>
 
 namespace kv {
 
@@ -17,13 +17,12 @@ ManagementStartupWindow::ManagementStartupWindow(QWidget *parent)
     m_ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen);
     SetFormIcon(this);
-    QPixmap splash(HomePath(QStringLiteral("pic/splash.png")));
-    if (splash.isNull())
-        splash.load(HomePath(QStringLiteral("pic/splash.svg")));
+    // The management path's own splash; the survey's is shown by the survey start-up.
+    const QPixmap splash = LoadPicture(QStringLiteral("splash_manage"));
     if (!splash.isNull())
         m_ui->Image1->setPixmap(splash);
     else
-        m_ui->Image1->setText(windowTitle());
+        m_ui->Image1->setText(QStringLiteral("Korvath抢救和保护补助费项目管理信息系统"));
     PrepareInstallation();
 }
 
