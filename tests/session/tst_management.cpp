@@ -83,6 +83,7 @@ private slots:
     void unlockKeys();
     void assistantToggleAndTour();
     void surveyLinks();
+    void reloginFromTheMainWindow();
 
 private:
     QTemporaryDir m_home;
@@ -665,6 +666,41 @@ void ManagementTest::surveyLinks()
     QCOMPARE(count(QStringLiteral("select count(*) from alldata where dwbm='410122001' and nd=2008 and xmls=2 and "
                                   "qc_xmmc='录音录像档案'")),
              1);
+}
+
+void ManagementTest::reloginFromTheMainWindow()
+{
+    ScopedScriptedInteraction ui;
+    QVERIFY(loginAs(QStringLiteral("user"), QStringLiteral("sjzj01")));
+    auto *first = new ManagementMainWindow;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->show();
+    QPointer<ManagementMainWindow> closed(first);
+    first->runCommand(QStringLiteral("mnuCXDL"));
+    QTRY_VERIFY(!closed);
+    ManagementLoginWindow *login = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<ManagementLoginWindow *>(w); candidate && candidate->isVisible())
+            login = candidate;
+    }
+    QVERIFY(login);
+    // The main connection was reopened: the project views answer on it.
+    QVERIFY(count(QStringLiteral("select count(*) from alldata")) > 0);
+    child<QRadioButton>(login, QStringLiteral("optSHYHDL"))->click();
+    child<QLineEdit>(login, QStringLiteral("TXTDW"))->setText(QStringLiteral("admin"));
+    child<QLineEdit>(login, QStringLiteral("TXTMM"))->setText(QStringLiteral("888"));
+    QVERIFY(login->login());
+    QCOMPARE(Session().CurrentUserName, QStringLiteral("admin"));
+    QVERIFY(Session().CurrentExpertCode.isEmpty());
+    QVERIFY(Session().ExpertDivisionCode.isEmpty());
+    ManagementMainWindow *second = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<ManagementMainWindow *>(w); candidate && candidate->isVisible())
+            second = candidate;
+    }
+    QVERIFY(second);
+    QCOMPARE(second->panelText(2), QStringLiteral("admin"));
+    second->close();
 }
 
 QTEST_MAIN(ManagementTest)
