@@ -18,6 +18,7 @@
 #include "survey/SurveyStartupWindow.h"
 #include "widgets/FormIcon.h"
 #include "widgets/QtInteraction.h"
+#include "widgets/Translations.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("korvath"));
     QApplication::setOrganizationName(QStringLiteral("VRQL"));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    kv::InstallChineseTranslations();
 
     QCommandLineParser parser;
     parser.addHelpOption();

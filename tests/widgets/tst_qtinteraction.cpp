@@ -1,6 +1,7 @@
 // The program's own dialogs behind the interaction seam: the colour dialog's conversion between the settings'
 // 0x00BBGGRR integers and the colours the user sees.
 #include "widgets/QtInteraction.h"
+#include "widgets/Translations.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -63,6 +64,14 @@ private slots:
         QCOMPARE(interaction.chooseColour(initial), result);
         QCOMPARE(seen.rgb(), shown.rgb());
         QCOMPARE(title, QStringLiteral("选择颜色"));
+    }
+
+    // Qt's own dialogs speak Chinese: the buttons of a file dialog and a message box.
+    void qtDialogsInChinese()
+    {
+        QVERIFY(InstallChineseTranslations());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("打开(&O)"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     }
 };
 
