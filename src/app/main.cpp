@@ -18,6 +18,7 @@
 #include "survey/SurveyStartupWindow.h"
 #include "widgets/FormIcon.h"
 #include "widgets/QtInteraction.h"
+#include "widgets/ScreenFitting.h"
 #include "widgets/Translations.h"
 #include "widgets/WindowRegistry.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("VRQL"));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
     kv::InstallChineseTranslations();
+    kv::InstallScreenFitting();
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,10 +1,13 @@
 // The program's own dialogs behind the interaction seam: the colour dialog's conversion between the settings'
 // 0x00BBGGRR integers and the colours the user sees.
 #include "widgets/QtInteraction.h"
+#include "widgets/ScreenFitting.h"
 #include "widgets/Translations.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +67,25 @@ private slots:
         QCOMPARE(interaction.chooseColour(initial), result);
         QCOMPARE(seen.rgb(), shown.rgb());
         QCOMPARE(title, QStringLiteral("选择颜色"));
+    }
+
+    // A window wider and taller than the screen, or placed off it, is fitted onto the screen when shown.
+    void windowsFitTheScreen()
+    {
+        InstallScreenFitting();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QDialog big;
+        big.resize(area.width() + 400, area.height() + 300);
+        big.move(area.right() + 500, area.bottom() + 500);
+        big.show();
+        QVERIFY(big.width() <= area.width());
+        QVERIFY(big.height() <= area.height());
+        QVERIFY(area.intersects(big.frameGeometry()));
+        QVERIFY(area.contains(big.frameGeometry().topLeft()));
+        QDialog small;
+        small.resize(300, 200);
+        small.show();
+        QCOMPARE(small.size(), QSize(300, 200));
     }
 
     // Qt's own dialogs speak Chinese: the buttons of a file dialog and a message box.
