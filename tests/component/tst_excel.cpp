@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <zip.h>
 
 using namespace kv;
@@ -164,6 +165,67 @@ private slots:
         Workbook texts;
         QVERIFY2(texts.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(texts.errorString()));
         QCOMPARE(texts.cellText(column, 2), shown);
+    }
+
+    // One workbook three ways (tests/component/fixtures, made by make_import_cases.sh): as python3-xlwt wrote
+    // it, and as LibreOffice saved it in .xlsx and in .xls. Each case is read from every file that carries it,
+    // as the stored value and as the shown text; xlwt writes no formula results, so those come from
+    // LibreOffice's files only.
+    void importCasesAgreeOverFormatsAndWriters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("formula");
+        const QString longText = QStringLiteral("档案").repeated(6000);
+        const struct
+        {
+            const char *name;
+            int column, row;
+            QString stored, shown;
+            bool formula;
+        } cases[] = {
+            {"text in the sheet named in Chinese", 1, 2, QStringLiteral("民国时期地籍档案"),
+             QStringLiteral("民国时期地籍档案"), false},
+            {"General", 2, 2, QStringLiteral("1234.5"), QStringLiteral("1234.5"), false},
+            {"General, 0.1", 2, 3, QStringLiteral("0.1"), QStringLiteral("0.1"), false},
+            {"General, negative", 2, 6, QStringLiteral("-0.5"), QStringLiteral("-0.5"), false},
+            {"#,##0", 3, 2, QStringLiteral("1234567"), QStringLiteral("1,234,567"), false},
+            {"#,##0, nine digits", 3, 3, QStringLiteral("100876239"), QStringLiteral("100,876,239"), false},
+            {"0.0", 4, 2, QStringLiteral("0.75"), QStringLiteral("0.8"), false},
+            {"0.0, two places stored", 4, 3, QStringLiteral("12.25"), QStringLiteral("12.3"), false},
+            {"date", 6, 2, QStringLiteral("2010-01-01"), QStringLiteral("2010-01-01"), false},
+            {"boolean true", 7, 2, QStringLiteral("TRUE"), QStringLiteral("TRUE"), false},
+            {"boolean false", 7, 3, QStringLiteral("FALSE"), QStringLiteral("FALSE"), false},
+            {"text over several records", 1, 4, longText, longText, false},
+            {"merged cells keep their text", 1, 5, QStringLiteral("合并单元格"), QStringLiteral("合并单元格"), false},
+            {"formula", 5, 2, QStringLiteral("2469.75"), QStringLiteral("2469.75"), true},
+            {"formula over a range", 5, 3, QStringLiteral("1234.6"), QStringLiteral("1234.6"), true},
+            {"formula over another sheet", 5, 4, QStringLiteral("42"), QStringLiteral("42"), true},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.column << c.row << c.stored << c.shown << c.formula;
+    }
+    void importCasesAgreeOverFormatsAndWriters()
+    {
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, formula);
+        QStringList files = {QStringLiteral("import_cases_lo.xlsx"), QStringLiteral("import_cases_lo.xls")};
+        if (!formula)
+            files << QStringLiteral("import_cases_xlwt.xls");
+        for (const QString &name : files) {
+            const QString file = QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/") + name;
+            Workbook values;
+            QVERIFY2(values.importExcel(file) == 1, qPrintable(name + values.errorString()));
+            QVERIFY2(values.cellText(column, row) == stored, qPrintable(name + u' ' + values.cellText(column, row)));
+            Workbook texts;
+            QVERIFY2(texts.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(name + texts.errorString()));
+            QVERIFY2(texts.cellText(column, row) == shown, qPrintable(name + u' ' + texts.cellText(column, row)));
+        }
     }
 
     // Cells other programs write that hold nothing readable load as empty cells, their neighbours intact.
@@ -347,6 +409,9 @@ print(json.dumps({
         QTest::newRow("bad number") << "badnumber";
         QTest::newRow("zip bomb") << "bomb";
         QTest::newRow("xls junk") << "xlsjunk";
+        QTest::newRow("xls encrypted") << "xlsencrypted";
+        QTest::newRow("xls cut in half") << "xlstruncated";
+        QTest::newRow("xls sector table loops") << "xlsloop";
         QTest::newRow("missing file") << "missing";
     }
     void hostileFilesAreRefused()
@@ -394,11 +459,32 @@ print(json.dumps({
             QVERIFY(xlsx(rows));
         } else if (kind == u"xlsjunk") {
             QVERIFY(raw(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x07')));
+        } else if (kind.startsWith(u"xls")) {
+            QFile source(QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/import_cases_xlwt.xls"));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QByteArray bytes = source.readAll();
+            if (kind == u"xlsencrypted") {
+                // The record after the workbook's BOF becomes FILEPASS, as a password-protected file has it.
+                const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+                QVERIFY(bof > 0);
+                bytes[bof + 20] = '\x2F';
+                bytes[bof + 21] = '\x00';
+            } else if (kind == u"xlstruncated") {
+                bytes.truncate(bytes.size() / 2);
+            } else {
+                // The first sector of the allocation table points to itself: the directory's chain loops.
+                const qint64 fat = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
+                const qint64 directory = qFromLittleEndian<quint32>(bytes.constData() + 0x30);
+                qToLittleEndian<quint32>(quint32(directory), bytes.data() + 512 * (fat + 1) + 4 * directory);
+            }
+            QVERIFY(raw(bytes));
         }
         Workbook book;
         book.setCellText(1, 1, 0, QStringLiteral("原有内容"));
         QCOMPARE(book.importExcel(kind == u"missing" ? path(QStringLiteral("nothing.xlsx")) : file), 0);
         QVERIFY(!book.errorString().isEmpty());
+        if (kind == u"xlsencrypted")
+            QVERIFY2(book.errorString().contains(QStringLiteral("密码")), qPrintable(book.errorString()));
         QCOMPARE(book.cellText(1, 1), QStringLiteral("原有内容"));
         QFile::remove(file);
     }
