@@ -130,8 +130,7 @@ QByteArray codecName(quint16 codepage)
     case 32769:
         return "windows-1252";
     default:
-        return codepage >= 1250 && codepage <= 1258 ? "windows-" + QByteArray::number(codepage)
-                                                    : "windows-1252";
+        return codepage >= 1250 && codepage <= 1258 ? "windows-" + QByteArray::number(codepage) : "windows-1252";
     }
 }
 
@@ -331,10 +330,7 @@ public:
     }
 
 private:
-    [[noreturn]] static void encrypted()
-    {
-        fail(tr("Excel 文件有密码保护，请先在 Excel 中取消密码再导入"));
-    }
+    [[noreturn]] static void encrypted() { fail(tr("Excel 文件有密码保护，请先在 Excel 中取消密码再导入")); }
 
     bool biff8() const { return m_version == Biff8; }
 
@@ -402,10 +398,7 @@ private:
             m_strings.append(data.unicodeText(true));
     }
 
-    QString text(RecordData &data)
-    {
-        return biff8() ? data.unicodeText(true) : data.byteText(true, m_decoder);
-    }
+    QString text(RecordData &data) { return biff8() ? data.unicodeText(true) : data.byteText(true, m_decoder); }
 
     // Reads the worksheet substream at `offset`; false when something else (a chart, a macro sheet) is there.
     bool readWorksheet(const QByteArray &stream, quint32 offset)

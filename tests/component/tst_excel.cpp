@@ -83,6 +83,27 @@ const QByteArray StylesXml =
 const QByteArray StringsXml =
     R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>单位</t></si><si><r><rPr><b/></rPr><t>加粗</t></r><r><t xml:space="preserve"> 文字</t></r><rPh><t>ジ</t></rPh></si></sst>)";
 
+// One member of a zip archive, empty when it is missing.
+QByteArray readZipMember(const QString &path, const char *member)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_stat(zip, member, 0, &stat) == 0) {
+        if (zip_file_t *file = zip_fopen(zip, member, 0)) {
+            bytes.resize(qsizetype(stat.size));
+            if (zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
+                bytes.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(zip);
+    return bytes;
+}
+
 QByteArray sheetXml(const QByteArray &rows)
 {
     return R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:XFD1048576"/><sheetData>)" +
@@ -394,6 +415,86 @@ print(json.dumps({
             for (int c = 0; c < expected[r].size(); ++c)
                 QCOMPARE(book.cellText(c + 1, r + 1), expected[r][c]);
         QCOMPARE(book.cellText(1, 5), QStringLiteral("3"));
+    }
+
+    // The page set-up travels with the file: the sheet's own when the caller gives one, otherwise A4 turned to
+    // landscape for a sheet wider than a portrait page; always one page wide, heading rows on every page.
+    void exportCarriesPageSetup_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<QByteArray>("orientation");
+        QTest::addColumn<QByteArray>("paper");
+        QTest::addColumn<QByteArray>("leftMargin");
+        QTest::newRow("wide sheet, no settings")
+            << false << 120 << QByteArray("landscape") << QByteArray("9") << QByteArray("0.3937007874015748");
+        QTest::newRow("narrow sheet, no settings")
+            << false << 50 << QByteArray("portrait") << QByteArray("9") << QByteArray("0.3937007874015748");
+        QTest::newRow("settings given: A3 portrait, 25.4 mm")
+            << true << 120 << QByteArray("portrait") << QByteArray("8") << QByteArray("1");
+    }
+    void exportCarriesPageSetup()
+    {
+        QFETCH(bool, given);
+        QFETCH(int, columnWidth);
+        QFETCH(QByteArray, orientation);
+        QFETCH(QByteArray, paper);
+        QFETCH(QByteArray, leftMargin);
+        Workbook book;
+        book.setColumnCount(13);
+        book.setRowCount(40);
+        for (int c = 1; c < 13; ++c)
+            book.sheet(0).setColumnWidth(c, columnWidth);
+        book.setCellText(1, 1, 0, QStringLiteral("数量统计表"));
+        book.setCellText(1, 2, 0, QStringLiteral("单位"));
+        book.setCellText(1, 3, 0, QStringLiteral("项目"));
+        book.sheet(0).setHeadingRows(2, 3);
+        ExcelExportOptions options;
+        if (given) {
+            PrintSetup page;
+            page.paperCode = PrintSetup::PaperA3;
+            page.margins = {254, 254, 254, 254};
+            options.page = page;
+        }
+        const QString file = path(QStringLiteral("page.xlsx"));
+        QVERIFY2(book.exportExcel(file, options) == 1, qPrintable(book.errorString()));
+        const QByteArray sheet = readZipMember(file, "xl/worksheets/sheet1.xml");
+        QVERIFY2(sheet.contains(R"(paperSize=")" + paper + '"'), sheet.right(600).constData());
+        QVERIFY(sheet.contains(R"(orientation=")" + orientation + '"'));
+        QVERIFY(sheet.contains(R"(fitToHeight="0")"));
+        QVERIFY(sheet.contains(R"(<pageMargins left=")" + leftMargin + '"'));
+        QVERIFY(sheet.contains(R"(<pageSetUpPr fitToPage="1"/>)"));
+        const QByteArray workbookXml = readZipMember(file, "xl/workbook.xml");
+        QVERIFY2(workbookXml.contains("_xlnm.Print_Titles") && workbookXml.contains("!$2:$3"), workbookXml.constData());
+    }
+
+    // What is written is .xlsx content, so the file gets that extension whatever name was chosen.
+    void exportNamesTheFileXlsx_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow(".xls") << "统计表.xls"
+                              << "统计表.xlsx";
+        QTest::newRow(".XLS") << "统计表.XLS"
+                              << "统计表.XLSx";
+        QTest::newRow(".xlsx") << "统计表.xlsx"
+                               << "统计表.xlsx";
+        QTest::newRow("no extension") << "统计表"
+                                      << "统计表.xlsx";
+    }
+    void exportNamesTheFileXlsx()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        Workbook book;
+        book.setCellText(1, 1, 0, QStringLiteral("内容"));
+        QVERIFY2(book.exportExcel(dir.filePath(chosen)) == 1, qPrintable(book.errorString()));
+        QVERIFY(QFile::exists(dir.filePath(written)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        Workbook again;
+        QVERIFY2(again.importExcel(dir.filePath(written)) == 1, qPrintable(again.errorString()));
+        QCOMPARE(again.cellText(1, 1), QStringLiteral("内容"));
     }
 
     void hostileFilesAreRefused_data()
