@@ -12,7 +12,7 @@ namespace kv {
 
 class Sheet;
 
-inline constexpr double CellTextPadding = 2.0; // left and right of the text inside its cell
+inline constexpr double CellTextPadding = 2.0;   // left and right of the text inside its cell
 inline constexpr double WrappedRowPadding = 2.0; // below the last line of a wrapped text
 
 QString CellFontFamily();

@@ -1,12 +1,15 @@
 #include "component/Paginator.h"
 
+#include "component/PdfTextLayer.h"
 #include "component/Sheet.h"
 #include "component/SheetPainter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 
@@ -217,7 +220,10 @@ bool Paginator::print(QPrinter &printer) const
 
 bool Paginator::writePdf(const QString &path, QString *error) const
 {
-    QPdfWriter writer(path);
+    // Written in memory first: the text layer is mended before the file is saved.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("korvath"));
     writer.setTitle(QFileInfo(path).completeBaseName());
     prepareDevice(writer);
@@ -227,8 +233,13 @@ bool Paginator::writePdf(const QString &path, QString *error) const
             *error = QStringLiteral("无法写入文件：") + path;
         return false;
     }
-    const bool ok = paint(painter, writer);
+    bool ok = paint(painter, writer);
     painter.end();
+    if (ok) {
+        QSaveFile file(path);
+        ok = file.open(QIODevice::WriteOnly) &&
+             file.write(MendPdfTextLayer(buffer.data(), SheetPainter::fontFamily())) >= 0 && file.commit();
+    }
     if (!ok && error)
         *error = QStringLiteral("无法写入文件：") + path;
     return ok;

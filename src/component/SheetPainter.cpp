@@ -253,8 +253,8 @@ void SheetPainter::paintBackgroundAndText(QPainter &painter, int column, int sou
 
 // What is shown of a text that does not fit: a number never loses digits, it shows "###" as spreadsheets do;
 // other texts show as many whole lines as fit, the last one ending in "…".
-QString SheetPainter::shownText(const QString &text, bool isNumber, bool wrap, const QFont &font,
-                                QPaintDevice *device, const QRectF &room)
+QString SheetPainter::shownText(const QString &text, bool isNumber, bool wrap, const QFont &font, QPaintDevice *device,
+                                const QRectF &room)
 {
     const QFontMetricsF metrics(font, device);
     if (isNumber && !wrap) {
