@@ -256,7 +256,7 @@ void Paginator::paintPageNumber(QPainter &painter, int page, const QRectF &print
     const double margin = paperHeight - printable.bottom();
     CellFormat format;
     format.fontSize = 9;
-    const QFont font = CellFont(format, painter.device()->logicalDpiY());
+    const QFont font = CellFont(format); // in device coordinates, not the sheet's scaled ones
     const double lineHeight = QFontMetricsF(font, painter.device()).height();
     const double top = margin >= lineHeight ? printable.bottom() + (margin - lineHeight) / 2 : paperHeight - lineHeight;
     painter.save();
