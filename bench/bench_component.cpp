@@ -1,6 +1,6 @@
 // Report component benchmarks: .cll save/load of a 100,000 × 31 package, Excel export against libxlsxwriter
-// alone, .xls import against LibreOffice's conversion of the same file, and row insertion before a template row. Each phase runs in a child process so that its peak
-// memory is its own.
+// alone, .xls import against LibreOffice's conversion of the same file, and row insertion before a template row. Each
+// phase runs in a child process so that its peak memory is its own.
 #include "component/ExcelExporter.h"
 #include "component/Workbook.h"
 
