@@ -1,12 +1,14 @@
 // Report component benchmarks: .cll save/load of a 100,000 × 31 package, Excel export against libxlsxwriter
-// alone, and row insertion before a template row. Each phase runs in a child process so that its peak
-// memory is its own.
+// alone, .xls import against LibreOffice's conversion of the same file, and row insertion before a template row. Each
+// phase runs in a child process so that its peak memory is its own.
 #include "component/ExcelExporter.h"
 #include "component/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/wait.h>
@@ -171,6 +173,62 @@ void benchExport(const QString &dir)
     });
 }
 
+// A 65,000-row survey sheet as python3-xlwt writes it; false when xlwt is not installed.
+bool writeLargeXls(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+sheet = book.add_sheet("清查项目")
+thousands = xlwt.easyxf(num_format_str="#,##0")
+for r in range(65000):
+    sheet.write(r, 0, "%d" % (r + 1))
+    sheet.write(r, 1, "河南省郑州市金水区档案馆项目%d" % (r % 500))
+    sheet.write(r, 2, r * 3 + 1200, thousands)
+    sheet.write(r, 3, r * 0.25)
+    sheet.write(r, 4, "民国时期地籍档案")
+    sheet.write(r, 5, r % 7)
+book.save(sys.argv[1])
+)");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    return python.waitForFinished(300000) && python.exitCode() == 0;
+}
+
+void benchXlsImport(const QString &dir)
+{
+    const QString file = dir + QStringLiteral("/large.xls");
+    if (!writeLargeXls(file)) {
+        std::printf("xls import 65000x6: skipped (python3-xlwt is not installed)\n");
+        return;
+    }
+    const double ours = inChild([&] {
+        QElapsedTimer timer;
+        timer.start();
+        Workbook book;
+        const int ok = book.importExcel(file);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (ok != 1 || book.cellText(3, 65000) != QStringLiteral("196197"))
+            std::printf("xls import FAILED: %s\n", qPrintable(book.errorString()));
+        return seconds;
+    });
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        std::printf("xls import 65000x6: ours %.3f s (LibreOffice not installed, no reference)\n", ours);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QProcess office;
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                           QStringLiteral("--outdir"), dir, file});
+    office.waitForFinished(600000);
+    const double reference = timer.nsecsElapsed() / 1e9;
+    std::printf("xls import 65000x6: ours %.3f s, LibreOffice to csv %.3f s, ratio %.2f (goal <= 0.5)\n", ours,
+                reference, ours / reference);
+}
+
 // The detail list expansion: insert one row before the template row, copy its formats, fill it.
 double expandDetailList(int records)
 {
@@ -236,6 +294,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     benchCll(dir.filePath(QStringLiteral("package.cll")));
     benchExport(dir.path());
+    benchXlsImport(dir.path());
     benchInsert();
     return 0;
 }

@@ -165,6 +165,60 @@ QString excelSheetName(const QString &label, int index, QSet<QString> &used)
     return unique;
 }
 
+// Paper codes the settings file and Excel share; anything else is left to the printer's default paper.
+uint8_t excelPaper(int paperCode)
+{
+    switch (paperCode) {
+    case PrintSetup::PaperLetter:
+    case PrintSetup::PaperA3:
+    case PrintSetup::PaperA4:
+    case PrintSetup::PaperA5:
+    case PrintSetup::PaperB4:
+    case PrintSetup::PaperB5:
+        return uint8_t(paperCode);
+    default:
+        return 0;
+    }
+}
+
+// The width the sheet's visible columns take, in logical pixels.
+double usedWidth(const Sheet &sheet, int firstColumn)
+{
+    double width = 0;
+    for (int c = firstColumn; c < sheet.columnCount(); ++c)
+        if (!sheet.isColumnHidden(c))
+            width += sheet.columnWidth(c);
+    return width;
+}
+
+// Orientation, paper, margins, fit to the page width and the print titles, so that the file prints from a
+// spreadsheet program as the sheet prints here.
+lxw_error writePageSetup(lxw_worksheet *ws, const Sheet &sheet, const std::optional<PrintSetup> &given, int offset)
+{
+    PrintSetup page = given.value_or(PrintSetup());
+    if (!given) {
+        const double portraitRoom = (page.paperWidthMm() - (page.margins[0] + page.margins[2]) / 10.0) * 96 / 25.4;
+        if (usedWidth(sheet, offset) > portraitRoom)
+            page.orientation = PrintSetup::Landscape;
+    }
+    if (page.orientation == PrintSetup::Landscape)
+        worksheet_set_landscape(ws);
+    else
+        worksheet_set_portrait(ws);
+    worksheet_set_paper(ws, excelPaper(page.paperCode));
+    constexpr double TenthsPerInch = 254.0;
+    worksheet_set_margins(
+        ws, page.margins[PrintSetup::MarginLeft] / TenthsPerInch, page.margins[PrintSetup::MarginRight] / TenthsPerInch,
+        page.margins[PrintSetup::MarginTop] / TenthsPerInch, page.margins[PrintSetup::MarginBottom] / TenthsPerInch);
+    if (page.hAlign == PrintSetup::AlignCentre)
+        worksheet_center_horizontally(ws);
+    worksheet_fit_to_pages(ws, 1, 0); // one page wide, as many pages down as it takes
+    if (!sheet.hasHeadingRows())
+        return LXW_NO_ERROR;
+    const auto [first, last] = sheet.headingRows();
+    return worksheet_repeat_rows(ws, lxw_row_t(first - offset), lxw_row_t(last - offset));
+}
+
 class SheetWriter
 {
 public:
@@ -266,9 +320,19 @@ NumericLocaleGuard::~NumericLocaleGuard()
         std::setlocale(LC_NUMERIC, m_saved.constData());
 }
 
-bool ExcelExporter::write(const Workbook &workbook, const QString &path, const ExcelExportOptions &options,
+QString ExcelExporter::fileNameFor(const QString &chosen)
+{
+    if (chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return chosen;
+    if (chosen.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return chosen + u'x';
+    return chosen + QStringLiteral(".xlsx");
+}
+
+bool ExcelExporter::write(const Workbook &workbook, const QString &chosenPath, const ExcelExportOptions &options,
                           QString &error)
 {
+    const QString path = fileNameFor(chosenPath);
     const QFileInfo target(path);
     if (!target.dir().exists()) {
         error = tr("文件夹不存在：%1").arg(target.absolutePath());
@@ -306,7 +370,9 @@ bool ExcelExporter::write(const Workbook &workbook, const QString &path, const E
         }
         if (!sheet.showGridLines())
             worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
-        result = SheetWriter(ws, sheet, formats, options.includeHeaderCells).write();
+        result = writePageSetup(ws, sheet, options.page, options.includeHeaderCells ? 0 : 1);
+        if (result == LXW_NO_ERROR)
+            result = SheetWriter(ws, sheet, formats, options.includeHeaderCells).write();
     }
     const lxw_error closed = workbook_close(book);
     if (result == LXW_NO_ERROR)

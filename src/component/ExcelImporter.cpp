@@ -35,8 +35,7 @@ std::unique_ptr<Sheet> ExcelImporter::read(const QString &path, std::shared_ptr<
     if (magic.startsWith("PK\x03\x04")) {
         ok = XlsxReader::read(file.readAll(), *sheet, error, numbers);
     } else if (magic.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        file.close();
-        ok = XlsReader::read(path, *sheet, error);
+        ok = XlsReader::read(file.readAll(), *sheet, error, numbers);
     } else {
         error = tr("不是 Excel 文件：%1").arg(path);
     }

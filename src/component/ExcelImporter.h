@@ -8,8 +8,8 @@
 namespace kv {
 
 // Reads the first worksheet of an .xlsx or .xls file (told apart by content, not by name) into a sheet of
-// cell texts, Excel's A1 at (1, 1), numbers as their stored values unless the shown texts are asked for (an
-// .xls file gives stored values). Hostile files are refused with a reason.
+// cell texts, Excel's A1 at (1, 1), numbers as their stored values unless the shown texts are asked for.
+// Hostile files are refused with a reason.
 class ExcelImporter
 {
 public:

@@ -1,12 +1,17 @@
 #include "component/Paginator.h"
 
+#include "component/CellText.h"
+#include "component/PdfTextLayer.h"
 #include "component/Sheet.h"
 #include "component/SheetPainter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 
@@ -102,7 +107,9 @@ QList<QPair<int, int>> Paginator::bands(bool rows) const
     int bandStart = first;
     for (int i = first; i <= last; ++i) {
         const double used = start(i) - start(bandStart);
-        if (used > 0 && used + size(i) > room) {
+        // Pages after the first one start with the heading rows again.
+        const double pageRoom = rows && bandStart != first ? std::max(room / 4, room - headingHeight()) : room;
+        if (used > 0 && used + size(i) > pageRoom) {
             int breakAt = i;
             // Keep a merged block together by starting the page at its first row, unless that row opens this
             // page already (the block is taller than a page and is cut).
@@ -116,6 +123,27 @@ QList<QPair<int, int>> Paginator::bands(bool rows) const
     }
     result.append({bandStart, last});
     return result;
+}
+
+std::optional<CellRange> Paginator::headingArea(int page) const
+{
+    const CellRange &area = m_pages.at(page);
+    if (!m_sheet.hasHeadingRows())
+        return {};
+    const auto [first, last] = m_sheet.headingRows();
+    if (area.firstRow <= last || first < m_area.firstRow || last > m_area.lastRow)
+        return {}; // the first page shows them in place
+    return CellRange{area.firstColumn, first, area.lastColumn, last};
+}
+
+double Paginator::headingHeight() const
+{
+    if (!m_sheet.hasHeadingRows())
+        return 0;
+    const auto [first, last] = m_sheet.headingRows();
+    if (first < m_area.firstRow || last > m_area.lastRow)
+        return 0;
+    return m_layout.rowBottom(last) - m_layout.rowTop(first);
 }
 
 QList<int> Paginator::rowBreaks() const
@@ -173,26 +201,18 @@ void Paginator::paintPage(QPainter &painter, int page) const
     const QRectF mm = printableMm();
     const QRectF printable(mm.left() * deviceMm, mm.top() * deviceMm, mm.width() * deviceMm, mm.height() * deviceMm);
 
+    const std::optional<CellRange> heading = headingArea(page);
+    const double headingTall = heading ? headingHeight() : 0;
     const double left = m_layout.columnLeft(area.firstColumn);
     const double top = m_layout.rowTop(area.firstRow);
     const QSizeF content((m_layout.columnRight(area.lastColumn) - left) * scale,
-                         (m_layout.rowBottom(area.lastRow) - top) * scale);
+                         (m_layout.rowBottom(area.lastRow) - top + headingTall) * scale);
     auto offset = [](int align, double room, double size) {
         const double free = std::max(0.0, room - size);
         return align == PrintSetup::AlignCentre ? free / 2 : align == PrintSetup::AlignEnd ? free : 0.0;
     };
     const QPointF origin(printable.left() + offset(m_setup.hAlign, printable.width(), content.width()),
                          printable.top() + offset(m_setup.vAlign, printable.height(), content.height()));
-
-    painter.save();
-    painter.translate(origin);
-    painter.scale(scale, scale);
-    painter.translate(-left, -top);
-    // A row or block taller than the page ends at the bottom margin; the slack keeps the outer lines whole.
-    const double slack = 3.0;
-    painter.setClipRect(QRectF(left - slack, top - slack, content.width() / scale + 2 * slack,
-                               std::min(content.height(), printable.height()) / scale + 2 * slack),
-                        Qt::IntersectClip);
 
     SheetPaintOptions options;
     options.backgrounds = m_setup.printBackgrounds;
@@ -201,7 +221,49 @@ void Paginator::paintPage(QPainter &painter, int page) const
     options.gridColour = QColor(0xa0, 0xa0, 0xa0);
     options.cutBlocks = true;
     options.deviceDpi = painter.device()->logicalDpiY();
-    SheetPainter(m_sheet, m_layout).paint(painter, area, options);
+    const SheetPainter sheetPainter(m_sheet, m_layout);
+    // A row or block taller than the page ends at the bottom margin; the slack keeps the outer lines whole.
+    const double slack = 3.0;
+    const double width = content.width() / scale;
+    if (heading) {
+        const double headingTop = m_layout.rowTop(heading->firstRow);
+        painter.save();
+        painter.translate(origin);
+        painter.scale(scale, scale);
+        painter.translate(-left, -headingTop);
+        painter.setClipRect(QRectF(left - slack, headingTop - slack, width + 2 * slack, headingTall + slack),
+                            Qt::IntersectClip);
+        sheetPainter.paint(painter, *heading, options);
+        painter.restore();
+    }
+    painter.save();
+    painter.translate(origin + QPointF(0, headingTall * scale));
+    painter.scale(scale, scale);
+    painter.translate(-left, -top);
+    painter.setClipRect(QRectF(left - slack, top - slack, width + 2 * slack,
+                               std::min(content.height(), printable.height()) / scale - headingTall + 2 * slack),
+                        Qt::IntersectClip);
+    sheetPainter.paint(painter, area, options);
+    painter.restore();
+    if (pageCount() > 1)
+        paintPageNumber(painter, page, printable, deviceMm);
+}
+
+// "第 N 页 共 M 页", centred in the bottom margin.
+void Paginator::paintPageNumber(QPainter &painter, int page, const QRectF &printable, double deviceMm) const
+{
+    const double paperHeight = paperSizeMm().height() * deviceMm;
+    const double margin = paperHeight - printable.bottom();
+    CellFormat format;
+    format.fontSize = 9;
+    const QFont font = CellFont(format); // in device coordinates, not the sheet's scaled ones
+    const double lineHeight = QFontMetricsF(font, painter.device()).height();
+    const double top = margin >= lineHeight ? printable.bottom() + (margin - lineHeight) / 2 : paperHeight - lineHeight;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(printable.left(), top, printable.width(), lineHeight), Qt::AlignCenter,
+                     QStringLiteral("第 %1 页 共 %2 页").arg(page + 1).arg(pageCount()));
     painter.restore();
 }
 
@@ -217,7 +279,10 @@ bool Paginator::print(QPrinter &printer) const
 
 bool Paginator::writePdf(const QString &path, QString *error) const
 {
-    QPdfWriter writer(path);
+    // Written in memory first: the text layer is mended before the file is saved.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("korvath"));
     writer.setTitle(QFileInfo(path).completeBaseName());
     prepareDevice(writer);
@@ -227,8 +292,13 @@ bool Paginator::writePdf(const QString &path, QString *error) const
             *error = QStringLiteral("无法写入文件：") + path;
         return false;
     }
-    const bool ok = paint(painter, writer);
+    bool ok = paint(painter, writer);
     painter.end();
+    if (ok) {
+        QSaveFile file(path);
+        ok = file.open(QIODevice::WriteOnly) &&
+             file.write(MendPdfTextLayer(buffer.data(), SheetPainter::fontFamily())) >= 0 && file.commit();
+    }
     if (!ok && error)
         *error = QStringLiteral("无法写入文件：") + path;
     return ok;

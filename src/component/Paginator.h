@@ -4,7 +4,9 @@
 //
 // Rows are never cut across pages; a page break that would fall inside a merged block moves up to the block's
 // first row, so blocks stay whole unless they are taller than a page (then they are cut and closed with their
-// own borders at the page edge). Pages run down first, then across.
+// own borders at the page edge). Pages run down first, then across. Pages after the first one of a column band
+// start with the sheet's heading rows again, and every page of a table longer than one page carries
+// "第 N 页 共 M 页" in its bottom margin.
 #include "component/CellRange.h"
 #include "component/PrintSetup.h"
 #include "component/SheetLayout.h"
@@ -12,6 +14,7 @@
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -56,6 +59,9 @@ private:
     void findPrintArea();
     QList<QPair<int, int>> bands(bool rows) const;
     QSizeF paperSizeMm() const;
+    std::optional<CellRange> headingArea(int page) const; // the heading rows repeated on a page
+    double headingHeight() const;
+    void paintPageNumber(QPainter &painter, int page, const QRectF &printable, double deviceMm) const;
     QRectF printableMm() const; // the paper inside the margins
 
     const Sheet &m_sheet;

@@ -683,6 +683,12 @@ void Sheet::setShowPageBreaks(bool show)
     touch();
 }
 
+void Sheet::setHeadingRows(int first, int last)
+{
+    m_headingRows = first > 0 && last >= first ? qMakePair(first, last) : qMakePair(0, 0);
+    touch();
+}
+
 bool Sheet::sameContent(const Sheet &other) const
 {
     if (m_label != other.m_label || m_columnCount != other.m_columnCount || rowCount() != other.rowCount() ||

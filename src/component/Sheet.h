@@ -99,6 +99,11 @@ public:
     void setShowGridLines(bool show);
     bool showPageBreaks() const { return m_showPageBreaks; }
     void setShowPageBreaks(bool show);
+    // The column headings of a table (rows first..last), printed again at the top of every following page and
+    // exported as the workbook's print titles. (0, 0) or an empty range: none.
+    QPair<int, int> headingRows() const { return m_headingRows; }
+    void setHeadingRows(int first, int last);
+    bool hasHeadingRows() const { return m_headingRows.first > 0 && m_headingRows.second >= m_headingRows.first; }
 
     // Grows on every change; views compare it to know when to repaint.
     quint64 revision() const { return m_revision; }
@@ -150,6 +155,7 @@ private:
     QList<CellRange> m_merges;
     bool m_showGridLines = true;
     bool m_showPageBreaks = false;
+    QPair<int, int> m_headingRows{0, 0};
     quint64 m_revision = 0;
     std::vector<int> m_formulaRows;
 };

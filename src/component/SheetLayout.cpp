@@ -1,5 +1,6 @@
 #include "component/SheetLayout.h"
 
+#include "component/CellText.h"
 #include "component/Sheet.h"
 
 #include <algorithm>
@@ -9,10 +10,14 @@ namespace kv {
 void SheetLayout::rebuild(const Sheet &sheet, bool withHeaders)
 {
     const int rows = sheet.rowCount();
+    const bool measure = TextMeasurable();
     m_rowTops.assign(size_t(rows) + 1, 0);
     for (int row = 0; row < rows; ++row) {
         const bool shown = !sheet.isRowHidden(row) && (withHeaders || row > 0);
-        m_rowTops[size_t(row) + 1] = m_rowTops[size_t(row)] + (shown ? std::max(0, sheet.rowHeight(row)) : 0);
+        int height = shown ? std::max(0, sheet.rowHeight(row)) : 0;
+        if (shown && measure && row > 0)
+            height = std::max(height, WrappedRowHeight(sheet, row)); // wrapped texts are never cut off
+        m_rowTops[size_t(row) + 1] = m_rowTops[size_t(row)] + height;
     }
     const int columns = sheet.columnCount();
     m_columnLefts.assign(size_t(columns) + 1, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // Positions of the rows and columns of a sheet in logical pixels. Hidden rows and columns (and the header row
-// and column when they are left out) take no space, so they are neither painted nor hit.
+// and column when they are left out) take no space, so they are neither painted nor hit. A row holding wrapped
+// text is at least as tall as the text needs (measured with the painter's font when a GUI runs).
 #include <cstddef>
 #include <vector>
 

@@ -1,11 +1,13 @@
 #include "component/SheetPainter.h"
 
+#include "component/CellText.h"
 #include "component/Sheet.h"
 #include "component/SheetLayout.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace kv {
@@ -18,7 +20,7 @@ struct Block
     CellRange shown; // the part inside the painted area
 };
 
-constexpr qreal kTextPadding = 2.0;
+constexpr qreal kTextPadding = CellTextPadding;
 const QColor kHeaderFill(0xf0, 0xf0, 0xf0);
 const QColor kHeaderLine(0xb0, 0xb0, 0xb0);
 
@@ -108,7 +110,7 @@ Qt::Alignment textAlignment(const CellFormat &format, bool isNumber)
 
 QString SheetPainter::fontFamily()
 {
-    return QStringLiteral("Noto Sans CJK SC");
+    return CellFontFamily();
 }
 
 SheetPainter::SheetPainter(const Sheet &sheet, const SheetLayout &layout) : m_sheet(sheet), m_layout(layout) {}
@@ -221,11 +223,7 @@ void SheetPainter::paintBackgroundAndText(QPainter &painter, int column, int sou
     if (text.isEmpty())
         return;
 
-    QFont font(fontFamily());
-    font.setPointSizeF(std::max(1.0, format.fontSize) * 96.0 / std::max(1, options.deviceDpi));
-    font.setBold(format.bold);
-    font.setItalic(format.italic);
-    font.setUnderline(format.underline);
+    const QFont font = CellFont(format, options.deviceDpi);
     painter.setFont(font);
     painter.setPen(QColor(format.textColour));
 
@@ -249,8 +247,51 @@ void SheetPainter::paintBackgroundAndText(QPainter &painter, int column, int sou
     }
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
-    painter.drawText(textRect, flags, text);
+    painter.drawText(textRect, flags, shownText(text, isNumber, format.wrapText, font, painter.device(), textRect));
     painter.restore();
+}
+
+// What is shown of a text that does not fit: a number never loses digits, it shows "###" as spreadsheets do;
+// other texts show as many whole lines as fit, the last one ending in "…".
+QString SheetPainter::shownText(const QString &text, bool isNumber, bool wrap, const QFont &font, QPaintDevice *device,
+                                const QRectF &room)
+{
+    const QFontMetricsF metrics(font, device);
+    if (isNumber && !wrap) {
+        if (metrics.horizontalAdvance(text) <= room.width())
+            return text;
+        QString hashes = QStringLiteral("###");
+        while (hashes.size() > 1 && metrics.horizontalAdvance(hashes) > room.width())
+            hashes.chop(1);
+        return hashes;
+    }
+    if (!wrap) {
+        const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
+        if (metrics.horizontalAdvance(firstLine) <= room.width() && firstLine.size() == text.size())
+            return text;
+        return metrics.elidedText(firstLine.size() == text.size() ? text : firstLine + QStringLiteral("…"),
+                                  Qt::ElideRight, room.width());
+    }
+    const int lineRoom = std::max(1, int((room.height() + 0.5) / metrics.lineSpacing()));
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        if (lines.size() + 1 == lineRoom) {
+            const QString rest = text.mid(line.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            lines << (metrics.horizontalAdvance(rest) <= room.width()
+                          ? rest
+                          : metrics.elidedText(rest, Qt::ElideRight, room.width()));
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void SheetPainter::paintHeader(QPainter &painter, int column, int row, const QRectF &rect) const

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRectF>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 
 namespace kv {
@@ -46,6 +48,8 @@ private:
     void paintCellBorders(QPainter &painter, int column, int row, const QRectF &rect, const CellRange &area,
                           const QHash<quint64, bool> &covered) const;
     void paintBlockBorders(QPainter &painter, const CellRange &block, const CellRange &shown, const QRectF &rect) const;
+    static QString shownText(const QString &text, bool isNumber, bool wrap, const QFont &font, QPaintDevice *device,
+                             const QRectF &room);
     QRectF cellRect(int column, int row) const;
     QRectF blockRect(const CellRange &block) const;
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "PrintSetup.h"
 #include "Sheet.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -17,6 +19,10 @@ struct ExcelExportOptions
     bool includeHeaderCells = false;
     // Every sheet of the workbook, or only the current one (what the report windows export).
     bool allSheets = false;
+    // The page set-up written with every sheet (paper, margins, orientation). Without one, A4 with the usual
+    // margins, turned to landscape when the sheet is wider than a portrait page. Either way the sheet is fitted
+    // to the page width and its heading rows repeat on every page.
+    std::optional<PrintSetup> page;
 };
 
 // The report component's model: sheets, formats, palette, formulas, the .cll file and the Excel exchange.

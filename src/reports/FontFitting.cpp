@@ -1,5 +1,6 @@
 #include "reports/FontFitting.h"
 
+#include "component/CellText.h"
 #include "component/Workbook.h"
 
 #include <cmath>
@@ -118,8 +119,21 @@ void FitCellFont(Workbook &workbook, int column, int row, int sheet, std::option
     for (int r = block.firstRow; r <= block.lastRow; ++r)
         height += s.rowHeight(r);
     const bool wrapping = wrap.value_or(s.format(column, row).wrapText);
+    const QString text = s.text(column, row);
     const double size = workbook.fontSize(column, row, sheet);
-    workbook.setFontSize(column, row, sheet, FittedFontSize(s.text(column, row), size, width, height, wrapping));
+    double fitted = FittedFontSize(text, size, width, height, wrapping);
+    // The tables are estimates; the painter's real font decides. Below the smallest size the painter ends the
+    // text in "…" where it stops fitting.
+    if (fitted <= 18 && TextMeasurable()) {
+        CellFormat format = s.format(column, row);
+        for (;;) {
+            format.fontSize = fitted;
+            if (fitted <= SmallestFittedSize || CellTextFits(text, format, width, height, wrapping))
+                break;
+            fitted -= 0.5;
+        }
+    }
+    workbook.setFontSize(column, row, sheet, fitted);
 }
 
 } // namespace kv

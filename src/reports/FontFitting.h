@@ -30,8 +30,9 @@ int FittingLength(const QString &text, bool *singleByte = nullptr);
 // 18 stay; 18 starts at 18, other sizes start at 10; with `wrap` the text may run over several lines.
 double FittedFontSize(const QString &text, double size, double width, double height, bool wrap);
 
-// Fits the font of one cell to its merge block and writes the size back. `wrap` defaults to the cell's own
-// wrapping (set by alignment 2 for long texts).
+// Fits the font of one cell to its merge block and writes the size back; the tables' size is then checked
+// against the painter's own font (when a GUI runs) and lowered further until the text really fits. `wrap` defaults to
+// the cell's own wrapping (set by alignment 2 for long texts).
 void FitCellFont(Workbook &workbook, int column, int row, int sheet, std::optional<bool> wrap = std::nullopt);
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <zip.h>
 
 using namespace kv;
@@ -81,6 +82,27 @@ const QByteArray StylesXml =
     R"(<?xml version="1.0"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="1"><numFmt numFmtId="164" formatCode="#,##0.000;[Red]-#,##0.000"/></numFmts><cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="2"/><xf numFmtId="164"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
 const QByteArray StringsXml =
     R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>单位</t></si><si><r><rPr><b/></rPr><t>加粗</t></r><r><t xml:space="preserve"> 文字</t></r><rPh><t>ジ</t></rPh></si></sst>)";
+
+// One member of a zip archive, empty when it is missing.
+QByteArray readZipMember(const QString &path, const char *member)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_stat(zip, member, 0, &stat) == 0) {
+        if (zip_file_t *file = zip_fopen(zip, member, 0)) {
+            bytes.resize(qsizetype(stat.size));
+            if (zip_fread(file, bytes.data(), stat.size) != zip_int64_t(stat.size))
+                bytes.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_discard(zip);
+    return bytes;
+}
 
 QByteArray sheetXml(const QByteArray &rows)
 {
@@ -164,6 +186,67 @@ private slots:
         Workbook texts;
         QVERIFY2(texts.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(texts.errorString()));
         QCOMPARE(texts.cellText(column, 2), shown);
+    }
+
+    // One workbook three ways (tests/component/fixtures, made by make_import_cases.sh): as python3-xlwt wrote
+    // it, and as LibreOffice saved it in .xlsx and in .xls. Each case is read from every file that carries it,
+    // as the stored value and as the shown text; xlwt writes no formula results, so those come from
+    // LibreOffice's files only.
+    void importCasesAgreeOverFormatsAndWriters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("formula");
+        const QString longText = QStringLiteral("档案").repeated(6000);
+        const struct
+        {
+            const char *name;
+            int column, row;
+            QString stored, shown;
+            bool formula;
+        } cases[] = {
+            {"text in the sheet named in Chinese", 1, 2, QStringLiteral("民国时期地籍档案"),
+             QStringLiteral("民国时期地籍档案"), false},
+            {"General", 2, 2, QStringLiteral("1234.5"), QStringLiteral("1234.5"), false},
+            {"General, 0.1", 2, 3, QStringLiteral("0.1"), QStringLiteral("0.1"), false},
+            {"General, negative", 2, 6, QStringLiteral("-0.5"), QStringLiteral("-0.5"), false},
+            {"#,##0", 3, 2, QStringLiteral("1234567"), QStringLiteral("1,234,567"), false},
+            {"#,##0, nine digits", 3, 3, QStringLiteral("100876239"), QStringLiteral("100,876,239"), false},
+            {"0.0", 4, 2, QStringLiteral("0.75"), QStringLiteral("0.8"), false},
+            {"0.0, two places stored", 4, 3, QStringLiteral("12.25"), QStringLiteral("12.3"), false},
+            {"date", 6, 2, QStringLiteral("2010-01-01"), QStringLiteral("2010-01-01"), false},
+            {"boolean true", 7, 2, QStringLiteral("TRUE"), QStringLiteral("TRUE"), false},
+            {"boolean false", 7, 3, QStringLiteral("FALSE"), QStringLiteral("FALSE"), false},
+            {"text over several records", 1, 4, longText, longText, false},
+            {"merged cells keep their text", 1, 5, QStringLiteral("合并单元格"), QStringLiteral("合并单元格"), false},
+            {"formula", 5, 2, QStringLiteral("2469.75"), QStringLiteral("2469.75"), true},
+            {"formula over a range", 5, 3, QStringLiteral("1234.6"), QStringLiteral("1234.6"), true},
+            {"formula over another sheet", 5, 4, QStringLiteral("42"), QStringLiteral("42"), true},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.column << c.row << c.stored << c.shown << c.formula;
+    }
+    void importCasesAgreeOverFormatsAndWriters()
+    {
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, formula);
+        QStringList files = {QStringLiteral("import_cases_lo.xlsx"), QStringLiteral("import_cases_lo.xls")};
+        if (!formula)
+            files << QStringLiteral("import_cases_xlwt.xls");
+        for (const QString &name : files) {
+            const QString file = QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/") + name;
+            Workbook values;
+            QVERIFY2(values.importExcel(file) == 1, qPrintable(name + values.errorString()));
+            QVERIFY2(values.cellText(column, row) == stored, qPrintable(name + u' ' + values.cellText(column, row)));
+            Workbook texts;
+            QVERIFY2(texts.importExcel(file, ExcelNumbers::Displayed) == 1, qPrintable(name + texts.errorString()));
+            QVERIFY2(texts.cellText(column, row) == shown, qPrintable(name + u' ' + texts.cellText(column, row)));
+        }
     }
 
     // Cells other programs write that hold nothing readable load as empty cells, their neighbours intact.
@@ -334,6 +417,86 @@ print(json.dumps({
         QCOMPARE(book.cellText(1, 5), QStringLiteral("3"));
     }
 
+    // The page set-up travels with the file: the sheet's own when the caller gives one, otherwise A4 turned to
+    // landscape for a sheet wider than a portrait page; always one page wide, heading rows on every page.
+    void exportCarriesPageSetup_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addColumn<QByteArray>("orientation");
+        QTest::addColumn<QByteArray>("paper");
+        QTest::addColumn<QByteArray>("leftMargin");
+        QTest::newRow("wide sheet, no settings")
+            << false << 120 << QByteArray("landscape") << QByteArray("9") << QByteArray("0.3937007874015748");
+        QTest::newRow("narrow sheet, no settings")
+            << false << 50 << QByteArray("portrait") << QByteArray("9") << QByteArray("0.3937007874015748");
+        QTest::newRow("settings given: A3 portrait, 25.4 mm")
+            << true << 120 << QByteArray("portrait") << QByteArray("8") << QByteArray("1");
+    }
+    void exportCarriesPageSetup()
+    {
+        QFETCH(bool, given);
+        QFETCH(int, columnWidth);
+        QFETCH(QByteArray, orientation);
+        QFETCH(QByteArray, paper);
+        QFETCH(QByteArray, leftMargin);
+        Workbook book;
+        book.setColumnCount(13);
+        book.setRowCount(40);
+        for (int c = 1; c < 13; ++c)
+            book.sheet(0).setColumnWidth(c, columnWidth);
+        book.setCellText(1, 1, 0, QStringLiteral("数量统计表"));
+        book.setCellText(1, 2, 0, QStringLiteral("单位"));
+        book.setCellText(1, 3, 0, QStringLiteral("项目"));
+        book.sheet(0).setHeadingRows(2, 3);
+        ExcelExportOptions options;
+        if (given) {
+            PrintSetup page;
+            page.paperCode = PrintSetup::PaperA3;
+            page.margins = {254, 254, 254, 254};
+            options.page = page;
+        }
+        const QString file = path(QStringLiteral("page.xlsx"));
+        QVERIFY2(book.exportExcel(file, options) == 1, qPrintable(book.errorString()));
+        const QByteArray sheet = readZipMember(file, "xl/worksheets/sheet1.xml");
+        QVERIFY2(sheet.contains(R"(paperSize=")" + paper + '"'), sheet.right(600).constData());
+        QVERIFY(sheet.contains(R"(orientation=")" + orientation + '"'));
+        QVERIFY(sheet.contains(R"(fitToHeight="0")"));
+        QVERIFY(sheet.contains(R"(<pageMargins left=")" + leftMargin + '"'));
+        QVERIFY(sheet.contains(R"(<pageSetUpPr fitToPage="1"/>)"));
+        const QByteArray workbookXml = readZipMember(file, "xl/workbook.xml");
+        QVERIFY2(workbookXml.contains("_xlnm.Print_Titles") && workbookXml.contains("!$2:$3"), workbookXml.constData());
+    }
+
+    // What is written is .xlsx content, so the file gets that extension whatever name was chosen.
+    void exportNamesTheFileXlsx_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow(".xls") << "统计表.xls"
+                              << "统计表.xlsx";
+        QTest::newRow(".XLS") << "统计表.XLS"
+                              << "统计表.XLSx";
+        QTest::newRow(".xlsx") << "统计表.xlsx"
+                               << "统计表.xlsx";
+        QTest::newRow("no extension") << "统计表"
+                                      << "统计表.xlsx";
+    }
+    void exportNamesTheFileXlsx()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        Workbook book;
+        book.setCellText(1, 1, 0, QStringLiteral("内容"));
+        QVERIFY2(book.exportExcel(dir.filePath(chosen)) == 1, qPrintable(book.errorString()));
+        QVERIFY(QFile::exists(dir.filePath(written)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        Workbook again;
+        QVERIFY2(again.importExcel(dir.filePath(written)) == 1, qPrintable(again.errorString()));
+        QCOMPARE(again.cellText(1, 1), QStringLiteral("内容"));
+    }
+
     void hostileFilesAreRefused_data()
     {
         QTest::addColumn<QString>("kind");
@@ -347,6 +510,9 @@ print(json.dumps({
         QTest::newRow("bad number") << "badnumber";
         QTest::newRow("zip bomb") << "bomb";
         QTest::newRow("xls junk") << "xlsjunk";
+        QTest::newRow("xls encrypted") << "xlsencrypted";
+        QTest::newRow("xls cut in half") << "xlstruncated";
+        QTest::newRow("xls sector table loops") << "xlsloop";
         QTest::newRow("missing file") << "missing";
     }
     void hostileFilesAreRefused()
@@ -394,11 +560,32 @@ print(json.dumps({
             QVERIFY(xlsx(rows));
         } else if (kind == u"xlsjunk") {
             QVERIFY(raw(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x07')));
+        } else if (kind.startsWith(u"xls")) {
+            QFile source(QStringLiteral(KORVATH_SOURCE_DIR "/tests/component/fixtures/import_cases_xlwt.xls"));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QByteArray bytes = source.readAll();
+            if (kind == u"xlsencrypted") {
+                // The record after the workbook's BOF becomes FILEPASS, as a password-protected file has it.
+                const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x05\x00", 8));
+                QVERIFY(bof > 0);
+                bytes[bof + 20] = '\x2F';
+                bytes[bof + 21] = '\x00';
+            } else if (kind == u"xlstruncated") {
+                bytes.truncate(bytes.size() / 2);
+            } else {
+                // The first sector of the allocation table points to itself: the directory's chain loops.
+                const qint64 fat = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
+                const qint64 directory = qFromLittleEndian<quint32>(bytes.constData() + 0x30);
+                qToLittleEndian<quint32>(quint32(directory), bytes.data() + 512 * (fat + 1) + 4 * directory);
+            }
+            QVERIFY(raw(bytes));
         }
         Workbook book;
         book.setCellText(1, 1, 0, QStringLiteral("原有内容"));
         QCOMPARE(book.importExcel(kind == u"missing" ? path(QStringLiteral("nothing.xlsx")) : file), 0);
         QVERIFY(!book.errorString().isEmpty());
+        if (kind == u"xlsencrypted")
+            QVERIFY2(book.errorString().contains(QStringLiteral("密码")), qPrintable(book.errorString()));
         QCOMPARE(book.cellText(1, 1), QStringLiteral("原有内容"));
         QFile::remove(file);
     }

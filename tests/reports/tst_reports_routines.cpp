@@ -200,7 +200,9 @@ private slots:
         FitCellFont(wb, 1, 1, 0, false);
         FitCellFont(wb, 1, 2, 0, false);
         QCOMPARE(wb.fontSize(1, 2, 0), 10.0);
-        QCOMPARE(wb.fontSize(1, 1, 0), 6.0); // one column of 72: 18 bytes × 4
+        // One column of 72: the tables pick 6 (18 bytes × 4), but the painted font takes 8 px per character at
+        // 6 pt, 72 px for nine, more than the 68 px inside the cell's padding; at 5.5 pt they take 66 px.
+        QCOMPARE(wb.fontSize(1, 1, 0), 5.5);
     }
 
     void roundingFollowsTheDecimalPlaces_data()
