@@ -241,6 +241,11 @@ bool ReportWindowBase::exportExcel()
         return false; // cancelled: no message
     ExcelExportOptions options;
     options.allSheets = m_exportAllSheets;
+    // The workbook prints from a spreadsheet program as it prints here: paper, margins, orientation.
+    PrintSetup page = m_controls.sheet->printSetup();
+    ApplySettings(page);
+    page.orientation = m_orientation;
+    options.page = page;
     const bool ok = workbook().exportExcel(withExcelSuffix(chosen), options) == 1;
     ShowMessage(ok ? QStringLiteral("成功转出Excel文件") : QStringLiteral("转出Excel文件失败"), ok ? 1 : 0);
     return ok;

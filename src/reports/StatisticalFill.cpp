@@ -241,6 +241,9 @@ int FillDivisionSheets(Workbook &workbook, const DivisionSheetsRequest &request,
         PrepareFixedRows(workbook, i, division.floatRow, {division.year, division.code, division.name});
         const DivisionList list = source.list();
         const bool hasFloatRow = usableFloatRow(workbook, i, division.floatRow);
+        // Everything above the list (title and column headings) repeats on every printed page.
+        if (hasFloatRow && division.floatRow > 1)
+            workbook.sheet(i).setHeadingRows(1, division.floatRow - 1);
         if (list.rows > 0 && !hasFloatRow) {
             // Nowhere to write the rows: leave the sheet without them and without raw placeholders.
             ClearPlaceholders(workbook, i);

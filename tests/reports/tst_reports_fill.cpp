@@ -356,6 +356,9 @@ private slots:
         QCOMPARE(wb.sheetLabel(1), QStringLiteral("开封市"));
         QCOMPARE(wb.sheetLabel(2), QStringLiteral("中原区"));
         QVERIFY(wb.showSheetTabs());
+        // Title and column headings (the rows above the template's list row 6) repeat on printed pages.
+        for (int sheet = 0; sheet < 3; ++sheet)
+            QCOMPARE(wb.sheet(sheet).headingRows(), qMakePair(1, 5));
 
         // 郑州市: three records in division, unit and serial order; the rows below moved down by two.
         QCOMPARE(wb.cellText(1, 1, 0), QStringLiteral("2009年重点档案项目统计表"));
