@@ -13,6 +13,7 @@
 #include "survey/SurveyStartupWindow.h"
 #include "survey/SurveyStatisticsWindow.h"
 #include "widgets/AboutWindow.h"
+#include "widgets/ScreenFitting.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    InstallScreenFitting(); // as the program does: every window fits the screen it opens on
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     test::TestInstallation inst;
     if (!inst.ok())
