@@ -91,14 +91,9 @@ void ManagementLoginWindow::focusFirstEmptyField()
 
 void ManagementLoginWindow::chooseUnit()
 {
-    m_ui->TXTSPLASH->setVisible(true);
-    QCoreApplication::processEvents();
-    UnitPicker picker(this);
-    picker.setFlag(1);
-    picker.setDWBM(m_ui->TXTDW->text().trimmed());
-    m_ui->TXTSPLASH->setVisible(false);
-    if (Interaction::instance()->execModal(&picker) == QDialog::Accepted && !picker.getBM().isEmpty()) {
-        m_ui->TXTDW->setText(picker.getBM());
+    const QString code = UnitPicker::pickLoginUnit(this, m_ui->TXTDW->text(), m_ui->TXTSPLASH);
+    if (!code.isEmpty()) {
+        m_ui->TXTDW->setText(code);
         m_ui->TXTMM->setFocus();
     }
 }

@@ -9,6 +9,8 @@
 
 #include "ui_UnitPicker.h"
 
+#include <QCoreApplication>
+
 #include <QBrush>
 #include <QKeyEvent>
 
@@ -123,6 +125,19 @@ bool UnitPicker::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QString UnitPicker::pickLoginUnit(QWidget *parent, const QString &current, QWidget *loadingText)
+{
+    loadingText->setVisible(true);
+    QCoreApplication::processEvents();
+    UnitPicker picker(parent);
+    picker.setFlag(1);
+    picker.setDWBM(current.trimmed());
+    loadingText->setVisible(false);
+    if (Interaction::instance()->execModal(&picker) != QDialog::Accepted)
+        return {};
+    return picker.getBM();
 }
 
 } // namespace kv

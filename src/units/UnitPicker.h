@@ -28,6 +28,10 @@ public:
 
     void confirm();
 
+    // The login windows' "选择": all units, starting at `current`; shows `loadingText` while the tree loads. The
+    // chosen code, or "" when the user cancelled.
+    static QString pickLoginUnit(QWidget *parent, const QString &current, QWidget *loadingText);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
