@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include "core/Schema.h"
 #include "core/Settings.h"
 
 #include <QFileInfo>
@@ -15,7 +16,6 @@ namespace {
 QString g_databaseName;
 QString g_lastError;
 int g_rowsAffected = 0;
-QStringList g_viewDefinitions;
 
 QString connectionName(Db db)
 {
@@ -75,8 +75,8 @@ bool OpenMainDatabase()
     // The survey file is attached so that the views can join projects to survey items.
     if (QFileInfo::exists(SurveyDatabasePath()))
         ExecuteRawSql(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(kSurveySchema), {SurveyDatabasePath()});
-    for (const QString &view : std::as_const(g_viewDefinitions))
-        ExecuteRawSql(view);
+    // A new connection has no TEMP views: the installation's views are rebuilt on every one.
+    RebuildViews();
     return true;
 }
 
@@ -87,9 +87,6 @@ bool OpenSurveyDatabase()
 
 bool CloseDatabases(bool alsoSurvey)
 {
-    // Closing both ends the session's use of this installation: its views are not carried to the next one.
-    if (alsoSurvey)
-        g_viewDefinitions.clear();
     for (Db db : {Db::Main, Db::Survey}) {
         if (db == Db::Survey && !alsoSurvey)
             continue;
@@ -485,16 +482,6 @@ QString GetApplicationDate(const QString &year, const QString &unitCode)
     const QVariant v =
         QueryValue(QStringLiteral("select sqsj from ") + table + QStringLiteral(" where dwbm=?"), {unitCode});
     return v.isNull() ? QString() : v.toString();
-}
-
-void SetViewDefinitions(const QStringList &createStatements)
-{
-    g_viewDefinitions = createStatements;
-}
-
-QStringList ViewDefinitions()
-{
-    return g_viewDefinitions;
 }
 
 } // namespace kv

@@ -78,8 +78,4 @@ bool IsValidYear(const QString &year);
 qint16 GetPlanCategory(const QString &divisionCode);
 QString GetApplicationDate(const QString &year, const QString &unitCode);
 
-// Statements that define the TEMP views; they are re-created whenever the main connection is reopened.
-void SetViewDefinitions(const QStringList &createStatements);
-QStringList ViewDefinitions();
-
 } // namespace kv

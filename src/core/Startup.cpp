@@ -105,16 +105,9 @@ StartupResult RunStartupSequence(const StartupOptions &options)
 
     SetCurrentYear(s.CurrentYear);
     UpgradeSchema();
-    int lastViewYear = s.CurrentYear.toInt();
-    if (options.viewsUpToLatestYear) {
-        Recordset latest;
-        if (!OpenRecordset(latest, QStringLiteral("select dqnd from tblnd order by dqnd desc")))
-            return fail(QStringLiteral("初始化数据出错"));
-        lastViewYear = latest.isEmpty() ? 0 : latest.value(0).toInt();
-        if (lastViewYear < 2006) // no year listed: no project table to link
-            return fail(QStringLiteral("初始化数据出错,无法建立视图"));
-    }
-    if (!BuildViews(options.viewShape, lastViewYear))
+    // The start-up defines the views of this run afresh; from here on every reopen rebuilds them.
+    ForgetViews();
+    if (!BuildViews(options.viewShape, options.viewsUpToLatestYear ? ViewYears::UpToLatest : ViewYears::UpToCurrent))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
     if (options.compact)
         CompactMainDatabase();
