@@ -7,6 +7,7 @@
 #include "demo/DemoData.h"
 #include "exchange/CollectionWindow.h"
 #include "exchange/ReportUpwardWindow.h"
+#include "exchange/ReportingStatusWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "session/ManagementLoginWindow.h"
@@ -40,6 +41,14 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::ReportUpwardWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_数据收集"),
                        [](QWidget *parent) -> QDialog * { return new kv::CollectionWindow(parent); });
+    // Which units below have reported: upward packages first from the management window, survey packages
+    // from the survey window.
+    kv::RegisterWindow(QStringLiteral("frm_上报情况"), [](QWidget *parent) -> QDialog * {
+        return new kv::ReportingStatusWindow(kv::PackageKind::Upward, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_Tamsel上报情况"), [](QWidget *parent) -> QDialog * {
+        return new kv::ReportingStatusWindow(kv::PackageKind::Survey, parent);
+    });
     kv::RegisterManagementWindows();
 }
 
