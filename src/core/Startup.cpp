@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/Database.h"
+#include "core/DatabaseHealth.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -88,6 +89,11 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     const bool surveyOpen = OpenSurveyDatabase();
     if (!mainOpen || !surveyOpen)
         return fail(QStringLiteral("打开数据库失败！"));
+    // A file that cannot be written or is visibly damaged is named now, not at the first failing save or report.
+    if (const QString unwritable = UnwritableDatabaseMessage(); !unwritable.isEmpty())
+        return fail(unwritable);
+    if (const QString damaged = DamagedDatabaseCheck(); !damaged.isEmpty())
+        return fail(damaged);
 
     Recordset year;
     if (!OpenRecordset(year, QStringLiteral("select dqnd from tblnd where valid=1")))
@@ -109,8 +115,9 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     ForgetViews();
     if (!BuildViews(options.viewShape, options.viewsUpToLatestYear ? ViewYears::UpToLatest : ViewYears::UpToCurrent))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
-    if (options.compact)
-        CompactMainDatabase();
+    // The compaction reads every page: damage anywhere in the main file shows here.
+    if (options.compact && !CompactMainDatabase() && LastErrorDamagedDatabase() == Db::Main)
+        return fail(DamagedDatabaseMessage(Db::Main));
     return {true, {}};
 }
 

@@ -102,7 +102,7 @@ bool ReportingStatusWindow::showStatus()
                                       true);
         m_grid->setCellBackColour(ColCode + c, kHeaderRow, 0, headerColour);
     }
-    m_grid->sheet(0).setRowHeight(kHeaderRow, 40);
+    m_grid->sheet(0).setRowHeight(kHeaderRow, 56);
     const int missingColour = m_grid->paletteIndex(kMissingColour);
     int reported = 0;
     for (int i = 0; i < units.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "reports/StatisticalFill.h"
 
 #include "component/Workbook.h"
+#include "core/DatabaseHealth.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TemplateRoutines.h"
 #include "reports/UnitTableFill.h"
@@ -191,7 +192,7 @@ int FillStatistical(Workbook &workbook, const StatisticalReport &report, QString
 
         Recordset records;
         if (!report.query(code, DivisionPrefixLength(code), report.year).open(records)) {
-            result = fail(StatisticalQueryFailed, QStringLiteral("“%1”的统计查询无法执行").arg(name));
+            result = fail(StatisticalQueryFailed, WithDamageHint(QStringLiteral("“%1”的统计查询无法执行").arg(name)));
             break;
         }
         const TemplateProperties properties = ReadTemplateProperties(workbook, i);

@@ -3,6 +3,7 @@
 #include "component/Formula.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
+#include "core/DatabaseHealth.h"
 #include "core/Helpers.h"
 #include "reports/FieldRule.h"
 #include "reports/RecordIndex.h"
@@ -190,7 +191,7 @@ bool fillDivision(Workbook &book, int sheet, const SurveyStatisticsRequest &requ
     book.setSheetLabel(sheet, name);
     Recordset units;
     if (!OpenDivisionUnits(units, code)) {
-        *error = QStringLiteral("“%1”的单位查询无法执行").arg(name);
+        *error = WithDamageHint(QStringLiteral("“%1”的单位查询无法执行").arg(name));
         return false;
     }
     const TemplateProperties properties = ReadTemplateProperties(book, sheet);
@@ -297,11 +298,11 @@ bool FillSurveyStatistics(Workbook &workbook, const SurveyStatisticsRequest &req
     Recordset items;
     Recordset achievements;
     if (!OpenSurveyItems(items, request)) {
-        message = QStringLiteral("清查项目查询无法执行");
+        message = WithDamageHint(QStringLiteral("清查项目查询无法执行"));
         return false;
     }
     if (!OpenSurveyAchievements(achievements)) {
-        message = QStringLiteral("立项项目查询无法执行");
+        message = WithDamageHint(QStringLiteral("立项项目查询无法执行"));
         return false;
     }
     // Built once: every item then finds its unit's rows and its achievements in O(1).
