@@ -83,6 +83,9 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     s.AgentEnabled = ReadMainIni(QStringLiteral("agent"), QStringLiteral("AgentEnable"));
     s.SBFlag = ReadMainIni(QStringLiteral("sys"), QStringLiteral("SBFlag")) == QLatin1String("true");
 
+    // The start-up defines the views of this run afresh (step by step below); from then on every reopen of the
+    // main connection rebuilds them.
+    ForgetViews();
     if (!InitDatabaseParameters())
         return fail(QStringLiteral("初始化数据库参数错误！"));
     const bool mainOpen = OpenMainDatabase();
@@ -111,8 +114,6 @@ StartupResult RunStartupSequence(const StartupOptions &options)
 
     SetCurrentYear(s.CurrentYear);
     UpgradeSchema();
-    // The start-up defines the views of this run afresh; from here on every reopen rebuilds them.
-    ForgetViews();
     if (!BuildViews(options.viewShape, options.viewsUpToLatestYear ? ViewYears::UpToLatest : ViewYears::UpToCurrent))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
     // The compaction reads every page: damage anywhere in the main file shows here.
