@@ -41,14 +41,20 @@ QString mergedOutcome(const FileMergeResult &file)
     return skipped == 0 ? QStringLiteral("成功") : QStringLiteral("成功，跳过%1行").arg(skipped);
 }
 
+// The tables are created by the first write that needs them, inside that write's transaction: a collection
+// writes nothing before its first merge.
+bool createTables(const QString &schema, Db db)
+{
+    return std::all_of(kCreateTables.cbegin(), kCreateTables.cend(), [&](QString sql) {
+        sql.replace(QStringLiteral("exists tblsjrz"), QStringLiteral("exists ") + schema + QStringLiteral("tblsjrz"));
+        return ExecuteRawSql(sql, {}, db);
+    });
+}
+
 } // namespace
 
 CollectionLog::CollectionLog(PackageKind kind, const QString &receivingUnit) : m_kind(kind), m_receiver(receivingUnit)
 {
-    if (!ensureTables()) {
-        m_error = LastDatabaseError();
-        return;
-    }
     if (kind == PackageKind::Survey) {
         m_attached = ExecuteRawSql(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(kLogSchema),
                                    {MainDatabasePath()}, Db::Survey);
@@ -68,8 +74,7 @@ CollectionLog::~CollectionLog()
 
 bool CollectionLog::ensureTables()
 {
-    return std::all_of(kCreateTables.cbegin(), kCreateTables.cend(),
-                       [](const QString &sql) { return ExecuteRawSql(sql); });
+    return createTables(QString(), Db::Main);
 }
 
 bool CollectionLog::recordMerged(const FileMergeResult &file)
@@ -91,6 +96,8 @@ bool CollectionLog::record(const FileMergeResult &file, bool merged, const QStri
         return false;
     const Db db = m_kind == PackageKind::Survey ? Db::Survey : Db::Main;
     const QString schema = db == Db::Survey ? QLatin1String(kLogSchema) + QLatin1Char('.') : QString();
+    if (!createTables(schema, db))
+        return false;
     if (!ExecuteRawSql(QStringLiteral("insert into ") + schema +
                            QStringLiteral("tblsjrz (wjm, dwbm, jsdw, lx, nd, sjsj, cg, jg) values (?,?,?,?,?,?,?,?)"),
                        {file.fileName, file.unitCode, m_receiver, kindCode(m_kind),
