@@ -46,7 +46,7 @@ bool build(const QString &home, const DemoOptions &options, qint64 *ms)
 
 void openInstallation(const QString &home)
 {
-    SetViewDefinitions({}); // views of an installation opened before must not follow into this one
+    ForgetViews(); // views of an installation opened before must not follow into this one
     SetHomeDir(home);
     Session() = SessionValues();
     InitDatabaseParameters();

@@ -9,6 +9,7 @@
 #include "exchange/CollectionWindow.h"
 #include "exchange/ConvertWindow.h"
 #include "exchange/ReportUpwardWindow.h"
+#include "exchange/ReportingStatusWindow.h"
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
@@ -51,6 +52,14 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::RestoreWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_Convert"),
                        [](QWidget *parent) -> QDialog * { return new kv::ConvertWindow(parent); });
+    // Which units below have reported: upward packages first from the management window, survey packages
+    // from the survey window.
+    kv::RegisterWindow(QStringLiteral("frm_上报情况"), [](QWidget *parent) -> QDialog * {
+        return new kv::ReportingStatusWindow(kv::PackageKind::Upward, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_Tamsel上报情况"), [](QWidget *parent) -> QDialog * {
+        return new kv::ReportingStatusWindow(kv::PackageKind::Survey, parent);
+    });
     kv::RegisterManagementWindows();
 }
 

@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include "core/Schema.h"
 #include "core/Settings.h"
 
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -15,16 +18,27 @@ namespace {
 QString g_databaseName;
 QString g_lastError;
 int g_rowsAffected = 0;
-QStringList g_viewDefinitions;
 
 QString connectionName(Db db)
 {
     return QString::fromLatin1(db == Db::Main ? kMainConnectionName : kSurveyConnectionName);
 }
 
-void remember(const QSqlError &error)
+std::optional<Db> g_damaged; // the connection whose last failure was a damaged file
+
+// SQLite's primary result codes for a damaged file: SQLITE_CORRUPT (11) and SQLITE_NOTADB (26).
+bool isDamage(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    return (numeric && (code == 11 || code == 26)) ||
+           error.databaseText().contains(QLatin1String("malformed"), Qt::CaseInsensitive);
+}
+
+void remember(const QSqlError &error, std::optional<Db> db = std::nullopt)
 {
     g_lastError = error.text();
+    g_damaged = db && isDamage(error) ? db : std::nullopt;
 }
 
 bool openSqlite(Db db, const QString &path)
@@ -41,7 +55,7 @@ bool openSqlite(Db db, const QString &path)
     con.setDatabaseName(path);
     con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!con.open()) {
-        remember(con.lastError());
+        remember(con.lastError(), db);
         return false;
     }
     QSqlQuery q(con);
@@ -75,8 +89,8 @@ bool OpenMainDatabase()
     // The survey file is attached so that the views can join projects to survey items.
     if (QFileInfo::exists(SurveyDatabasePath()))
         ExecuteRawSql(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(kSurveySchema), {SurveyDatabasePath()});
-    for (const QString &view : std::as_const(g_viewDefinitions))
-        ExecuteRawSql(view);
+    // A new connection has no TEMP views: the installation's views are rebuilt on every one.
+    RebuildViews();
     return true;
 }
 
@@ -87,9 +101,6 @@ bool OpenSurveyDatabase()
 
 bool CloseDatabases(bool alsoSurvey)
 {
-    // Closing both ends the session's use of this installation: its views are not carried to the next one.
-    if (alsoSurvey)
-        g_viewDefinitions.clear();
     for (Db db : {Db::Main, Db::Survey}) {
         if (db == Db::Survey && !alsoSurvey)
             continue;
@@ -331,19 +342,20 @@ QString TranslateSql(QString &statement)
 
 bool ExecuteRawSql(const QString &statement, const QVariantList &values, Db db)
 {
+    g_damaged.reset();
     if (!IsOpen(db)) {
         g_lastError = QStringLiteral("connection not open");
         return false;
     }
     QSqlQuery q(Connection(db));
     if (!q.prepare(statement)) {
-        remember(q.lastError());
+        remember(q.lastError(), db);
         return false;
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        remember(q.lastError());
+        remember(q.lastError(), db);
         return false;
     }
     g_rowsAffected = q.numRowsAffected();
@@ -364,6 +376,7 @@ int LastRowsAffected()
 
 bool OpenRecordset(Recordset &recordset, const QString &statement, const QVariantList &values, Db db)
 {
+    g_damaged.reset();
     recordset.close();
     if (!IsOpen(db)) {
         g_lastError = QStringLiteral("connection not open");
@@ -374,13 +387,13 @@ bool OpenRecordset(Recordset &recordset, const QString &statement, const QVarian
     QSqlQuery q(Connection(db));
     q.setForwardOnly(true);
     if (!q.prepare(text)) {
-        remember(q.lastError());
+        remember(q.lastError(), db);
         return false;
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        remember(q.lastError());
+        remember(q.lastError(), db);
         return false;
     }
     const QSqlRecord rec = q.record();
@@ -395,7 +408,7 @@ bool OpenRecordset(Recordset &recordset, const QString &statement, const QVarian
         rows.append(std::move(row));
     }
     if (q.lastError().isValid()) {
-        remember(q.lastError());
+        remember(q.lastError(), db);
         return false;
     }
     recordset = Recordset(fields, std::move(rows));
@@ -413,6 +426,11 @@ QVariant QueryValue(const QString &statement, const QVariantList &values, Db db,
 QString LastDatabaseError()
 {
     return g_lastError;
+}
+
+std::optional<Db> LastErrorDamagedDatabase()
+{
+    return g_damaged;
 }
 
 bool ObjectExists(const QString &name, const QString &)
@@ -485,16 +503,6 @@ QString GetApplicationDate(const QString &year, const QString &unitCode)
     const QVariant v =
         QueryValue(QStringLiteral("select sqsj from ") + table + QStringLiteral(" where dwbm=?"), {unitCode});
     return v.isNull() ? QString() : v.toString();
-}
-
-void SetViewDefinitions(const QStringList &createStatements)
-{
-    g_viewDefinitions = createStatements;
-}
-
-QStringList ViewDefinitions()
-{
-    return g_viewDefinitions;
 }
 
 } // namespace kv

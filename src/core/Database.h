@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 namespace kv {
 
 // Which connection a routine uses: the main database (da.db) or the survey database (dak.db).
@@ -50,6 +52,8 @@ QVariant QueryValue(const QString &statement, const QVariantList &values = {}, D
                     const QVariant &fallback = {});
 // The text of the last database error (for diagnostics and tests; never shown as is).
 QString LastDatabaseError();
+// The database whose file the last failed statement found damaged; empty when the last failure was another one.
+std::optional<Db> LastErrorDamagedDatabase();
 
 // True when `select count(*) from {name}` can be opened on the main connection (tables and views alike).
 bool ObjectExists(const QString &name, const QString &kind = QStringLiteral("VIEW"));
@@ -77,9 +81,5 @@ bool IsValidYear(const QString &year);
 
 qint16 GetPlanCategory(const QString &divisionCode);
 QString GetApplicationDate(const QString &year, const QString &unitCode);
-
-// Statements that define the TEMP views; they are re-created whenever the main connection is reopened.
-void SetViewDefinitions(const QStringList &createStatements);
-QStringList ViewDefinitions();
 
 } // namespace kv

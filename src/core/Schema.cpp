@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace kv {
 
@@ -95,27 +96,55 @@ QString allDataSql(AllDataShape shape)
 
 } // namespace
 
-bool BuildViews(AllDataShape shape, int lastYear)
+namespace {
+
+// The views of one installation: they belong to its main file, so that another installation opened later in the
+// same process never inherits them.
+struct ViewPlan
+{
+    QString mainFile;
+    AllDataShape shape = AllDataShape::Plain;
+    ViewYears years = ViewYears::UpToCurrent;
+};
+std::optional<ViewPlan> g_viewPlan;
+
+int lastViewYear(ViewYears years)
+{
+    if (years == ViewYears::UpToCurrent)
+        return Session().CurrentYear.toInt();
+    return QueryValue(QStringLiteral("select max(dqnd) from tblnd"), {}, Db::Main, 0).toInt();
+}
+
+bool createViews(AllDataShape shape, ViewYears years)
 {
     for (const QString &view : kViews)
         ExecuteRawSql(QStringLiteral("DROP VIEW IF EXISTS temp.") + view);
-    SetViewDefinitions({});
-    QStringList definitions;
-    const QString projects = projectUnionSql(lastYear > 0 ? lastYear : Session().CurrentYear.toInt());
+    const QString projects = projectUnionSql(lastViewYear(years));
     if (projects.isEmpty() || !ExecuteRawSql(projects))
         return false;
-    definitions << projects;
     const QString items = QStringLiteral("CREATE TEMP VIEW MyTableView2 AS SELECT * From ") +
                           QLatin1String(kSurveySchema) + QStringLiteral(".tblxm");
-    if (!ExecuteRawSql(items))
-        return false;
-    definitions << items;
-    const QString joined = allDataSql(shape);
-    if (!ExecuteRawSql(joined))
-        return false;
-    definitions << joined;
-    SetViewDefinitions(definitions);
-    return true;
+    return ExecuteRawSql(items) && ExecuteRawSql(allDataSql(shape));
+}
+
+} // namespace
+
+bool BuildViews(AllDataShape shape, ViewYears years)
+{
+    g_viewPlan = ViewPlan{QFileInfo(MainDatabasePath()).absoluteFilePath(), shape, years};
+    return createViews(shape, years);
+}
+
+bool RebuildViews()
+{
+    if (!g_viewPlan || g_viewPlan->mainFile != QFileInfo(MainDatabasePath()).absoluteFilePath())
+        return true;
+    return createViews(g_viewPlan->shape, g_viewPlan->years);
+}
+
+void ForgetViews()
+{
+    g_viewPlan.reset();
 }
 
 bool SetCurrentYear(QString year)

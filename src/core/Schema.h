@@ -15,10 +15,23 @@ enum class AllDataShape
     Plain,
     WithDivision
 };
-// Builds MyTableView, MyTableView2 and ALLDATA on the main connection (see docs/schema.md for their columns),
-// with the project tables of 2006 up to `lastYear` (0: the current year). Returns false when one of them cannot be
-// created (for instance when no year table exists).
-bool BuildViews(AllDataShape shape = AllDataShape::Plain, int lastYear = 0);
+// Which project years the views reach: up to the current year (management), or up to the latest year listed
+// in tblnd whatever year is current (survey start-up).
+enum class ViewYears
+{
+    UpToCurrent,
+    UpToLatest
+};
+// Builds MyTableView, MyTableView2 and ALLDATA on the main connection (see docs/schema.md for their columns) with
+// the project tables of 2006 up to the chosen year, and remembers shape and years for this installation: every
+// later reopen of the main connection, year change, restore or compaction rebuilds them through RebuildViews().
+// Returns false when one of them cannot be created (for instance when no year table exists).
+bool BuildViews(AllDataShape shape = AllDataShape::Plain, ViewYears years = ViewYears::UpToCurrent);
+// Rebuilds the views the way they were last built for this installation, from the tables as they are now. True
+// (nothing done) when no views were built for it.
+bool RebuildViews();
+// Forgets the remembered views (a new start-up defines them afresh).
+void ForgetViews();
 
 // Marks `year` valid in tblnd ("none" or empty: the calendar year of today) and makes it CurrentYear.
 bool SetCurrentYear(QString year);

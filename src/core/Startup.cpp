@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/Database.h"
+#include "core/DatabaseHealth.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 
@@ -95,12 +96,20 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     // Both paths filter by it: the management summaries and package, the survey upload.
     s.SBFlag = ReadMainIni(QStringLiteral("sys"), QStringLiteral("SBFlag")) == QLatin1String("true");
 
+    // The start-up defines the views of this run afresh (step by step below); from then on every reopen of the
+    // main connection rebuilds them.
+    ForgetViews();
     if (!InitDatabaseParameters())
         return fail(QStringLiteral("初始化数据库参数错误！"));
     const bool mainOpen = OpenMainDatabase();
     const bool surveyOpen = OpenSurveyDatabase();
     if (!mainOpen || !surveyOpen)
         return fail(QStringLiteral("打开数据库失败！"));
+    // A file that cannot be written or is visibly damaged is named now, not at the first failing save or report.
+    if (const QString unwritable = UnwritableDatabaseMessage(); !unwritable.isEmpty())
+        return fail(unwritable);
+    if (const QString damaged = DamagedDatabaseCheck(); !damaged.isEmpty())
+        return fail(damaged);
     if (options.dateUndatedSurveyItems)
         dateUndatedSurveyItems(); // a failure leaves the items undated; the start goes on
 
@@ -121,19 +130,11 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     if (options.managementSteps)
         SetCurrentYear(s.CurrentYear);
     UpgradeSchema();
-    int lastViewYear = s.CurrentYear.toInt();
-    if (options.viewsUpToLatestYear) {
-        Recordset latest;
-        if (!OpenRecordset(latest, QStringLiteral("select dqnd from tblnd order by dqnd desc")))
-            return fail(QStringLiteral("初始化数据出错"));
-        lastViewYear = latest.isEmpty() ? 0 : latest.value(0).toInt();
-        if (lastViewYear < 2006) // no year listed: no project table to link
-            return fail(QStringLiteral("初始化数据出错,无法建立视图"));
-    }
-    if (!BuildViews(options.viewShape, lastViewYear))
+    if (!BuildViews(options.viewShape, options.viewsUpToLatestYear ? ViewYears::UpToLatest : ViewYears::UpToCurrent))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
-    if (options.compact)
-        CompactMainDatabase();
+    // The compaction reads every page: damage anywhere in the main file shows here.
+    if (options.compact && !CompactMainDatabase() && LastErrorDamagedDatabase() == Db::Main)
+        return fail(DamagedDatabaseMessage(Db::Main));
     return {true, {}};
 }
 

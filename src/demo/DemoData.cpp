@@ -133,6 +133,7 @@ struct Project
     int serial = 0;
     QString kind; // qjbh
     QString unit;
+    QString division; // the unit's
     QString name;
     QString date;
     int period = 0;
@@ -294,6 +295,7 @@ private:
     double centralFunds(const ReviewState &state, double provinceApproved);
     bool writeOpinions(int year, const DemoUnit &unit, const QString &date, YearInserts &out);
     bool writeControlNumbers(int year);
+    QString divisionOverItsControlNumber() const;
     bool writeSurveyItems();
     qint64 nextTextId(int year);
     QString personName() { return m_dice.pick(kSurnames) + m_dice.pick(kGivenNames); }
@@ -315,8 +317,14 @@ private:
     QList<DemoUnit> m_units;
     QHash<QString, QList<SurveyItem>> m_items;
     QStringList m_officeDivisions;
-    // Applied central funds of the year per unit division; ordered, so that the sums repeat exactly.
-    QMap<QString, double> m_centralByDivision;
+    // Central funds of the year per unit division (applied, and approved by the province); ordered, so that the
+    // sums repeat exactly.
+    struct CentralFunds
+    {
+        double applied = 0;
+        double approved = 0;
+    };
+    QMap<QString, CentralFunds> m_centralByDivision;
     qint64 m_textCounter = 0;
 };
 
@@ -629,6 +637,9 @@ bool DemoGenerator::writeProject(YearInserts &out, const Project &p)
     if (!out.texts.add({p.textId, p.unit, p.detail}))
         return fail(QStringLiteral("tblbz: ") + out.texts.error());
     const Review r = drawReview(p.applied);
+    CentralFunds &funds = m_centralByDivision[p.division];
+    funds.applied += p.applied.central;
+    funds.approved += r.approved.central;
     // In the order of kProjectColumns.
     const QVariantList row = {p.serial,
                               p.kind,
@@ -698,6 +709,7 @@ bool DemoGenerator::writeRescueProjects(int year, int unitIndex, const QString &
         p.serial = k + 1;
         p.kind = QStringLiteral("0");
         p.unit = unit.code;
+        p.division = unit.division;
         p.date = date;
         p.period = m_dice.range(3, 12);
         const double central = m_dice.money(3, 60);
@@ -705,7 +717,6 @@ bool DemoGenerator::writeRescueProjects(int year, int unitIndex, const QString &
         p.textId = nextTextId(year);
         if (!writeProject(out, p))
             return false;
-        m_centralByDivision[unit.division] += central;
     }
     return true;
 }
@@ -719,6 +730,7 @@ bool DemoGenerator::writeProtectionProjects(int year, int unitIndex, const QStri
         p.serial = k + 1;
         p.kind = QStringLiteral("1");
         p.unit = unit.code;
+        p.division = unit.division;
         p.name = unit.name + kind.name;
         p.date = date;
         p.period = m_dice.range(6, 12);
@@ -733,7 +745,6 @@ bool DemoGenerator::writeProtectionProjects(int year, int unitIndex, const QStri
         p.textId = nextTextId(year);
         if (!writeProject(out, p))
             return false;
-        m_centralByDivision[unit.division] += central;
     }
     return true;
 }
@@ -766,23 +777,37 @@ bool DemoGenerator::writeOpinions(int year, const DemoUnit &unit, const QString 
     return true;
 }
 
-// Each office's division gets a control number below the central funds its units applied for.
+// Each office's division gets a control number above what its units asked for, so that they can report, except
+// one county (the last one) whose control number is below it, so that the refusal can be tried as well. The sum
+// is the one the report check compares: applied central funds, for the province those the province approved.
 bool DemoGenerator::writeControlNumbers(int year)
 {
     BulkInsert insert(Db::Main, YearTable(QStringLiteral("tblkzs"), QString::number(year)),
                       {QStringLiteral("xzqhbm"), QStringLiteral("kzs"), QStringLiteral("kzbl")});
+    const QString overDivision = divisionOverItsControlNumber();
     for (const QString &division : std::as_const(m_officeDivisions)) {
         const QString prefix = DivisionPrefix(division);
-        double applied = 0;
+        const bool province = prefix.size() == 2;
+        double asked = 0;
         for (auto it = m_centralByDivision.cbegin(); it != m_centralByDivision.cend(); ++it) {
             if (it.key().startsWith(prefix))
-                applied += it.value();
+                asked += province ? it.value().approved : it.value().applied;
         }
-        const double ratio = m_dice.money(0.55, 0.85);
-        if (!insert.add({division, round2(applied * ratio), ratio}))
+        const double factor = division == overDivision ? m_dice.money(0.55, 0.85) : m_dice.money(1.1, 1.5);
+        const double controlRatio = m_dice.money(0.6, 0.9);
+        if (!insert.add({division, std::ceil(asked * factor * 100.0) / 100.0, controlRatio}))
             return fail(QStringLiteral("tblkzs: ") + insert.error());
     }
     return true;
+}
+
+QString DemoGenerator::divisionOverItsControlNumber() const
+{
+    for (auto it = m_officeDivisions.crbegin(); it != m_officeDivisions.crend(); ++it) {
+        if (DivisionPrefix(*it).size() == 6)
+            return *it;
+    }
+    return m_officeDivisions.isEmpty() ? QString() : m_officeDivisions.last();
 }
 
 bool DemoGenerator::writeYear(int year)

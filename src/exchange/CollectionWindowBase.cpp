@@ -215,6 +215,7 @@ void CollectionWindowBase::confirm()
         ShowMessage(QStringLiteral("数据库执行错误"), 0);
         break;
     case CollectionOutcome::RegistryNotSynchronised:
+    case CollectionOutcome::LogNotReady:
         ShowMessage(QStringLiteral("数据库执行错误：") + m_outcome.error, 0);
         break;
     case CollectionOutcome::YearMissing:

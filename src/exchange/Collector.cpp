@@ -2,6 +2,7 @@
 
 #include "component/Workbook.h"
 #include "core/SurveyRegistry.h"
+#include "exchange/CollectionLog.h"
 #include "exchange/PackageArchive.h"
 #include "exchange/PackageLayout.h"
 
@@ -54,6 +55,12 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
         outcome.status = CollectionOutcome::RegistryNotSynchronised;
         return outcome;
     }
+    CollectionLog log(m_kind, m_receiver);
+    if (!log.isReady()) {
+        outcome.status = CollectionOutcome::LogNotReady;
+        outcome.error = log.error();
+        return outcome;
+    }
     outcome.status = CollectionOutcome::Completed;
     QString fileName;
     PackageMerger merger(
@@ -62,6 +69,7 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
             return ask && ask(QStringLiteral("文件“") + fileName + QStringLiteral("”") + detail);
         },
         m_receiver);
+    merger.setBeforeCommit([&log](const FileMergeResult &file) { return log.recordMerged(file); });
     const QString member =
         m_kind == PackageKind::Upward ? PackageLayout::upwardMember() : PackageLayout::surveyMember();
     for (const QString &path : paths) {
@@ -104,6 +112,8 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
                     progress(value, QString());
             });
         }
+        if (!file.merged)
+            log.recordRefused(file);
         outcome.files.append(file);
         if (!file.merged && !file.senderRefused) {
             outcome.status = CollectionOutcome::Failed;

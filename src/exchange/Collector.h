@@ -23,6 +23,7 @@ struct CollectionOutcome
         YearNotRead,             // the year check could not be run ("数据库执行错误")
         YearMissing,             // the package's year is not a report year here
         RegistryNotSynchronised, // the survey unit table could not be brought in step ("数据库执行错误")
+        LogNotReady,             // the collection log cannot be written ("数据库执行错误")
     };
     Status status = NothingSelected;
     QString missingYear;

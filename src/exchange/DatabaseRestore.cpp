@@ -218,7 +218,8 @@ bool DatabaseRestore::rerunStartupSteps()
             return false;
     }
     UpgradeSchema();
-    return BuildViews(AllDataShape::Plain, s.CurrentYear.toInt());
+    // Restores run from the management path: its views, on the restored tables.
+    return BuildViews(AllDataShape::Plain, ViewYears::UpToCurrent);
 }
 
 } // namespace kv

@@ -735,7 +735,7 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
             return false; // the transaction rolls back
         }
     }
-    if (transactionLost() || !tx.commit()) {
+    if (transactionLost() || (m_beforeCommit && !m_beforeCommit(*result)) || !tx.commit()) {
         result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
         return false;
     }

@@ -57,6 +57,8 @@ public:
     // and later failures of the run pass.
     using Ask = std::function<bool(const QString &detail)>;
     using Progress = std::function<void(int value)>;
+    // Runs inside the merge's transaction after the last sheet; false rolls the file back.
+    using BeforeCommit = std::function<bool(const FileMergeResult &)>;
 
     // `receivingUnit` is the collecting office; packages from units not below it are refused. Without one, only
     // the package's form and scope are checked (for tools that look at packages outside a collection).
@@ -78,6 +80,8 @@ public:
 
     // A cell's text as the value bound for a column of `typeCode`: "<Null>" (any case) is NULL; numeric codes
     // give the number, or 0 for a text that is not one; other codes give the text with "'" replaced by "＇".
+    void setBeforeCommit(BeforeCommit hook) { m_beforeCommit = std::move(hook); }
+
     static QVariant cellValue(const QString &text, const QString &typeCode);
     static QString packageText(const QString &text); // trimmed, "'" replaced by "＇"
 
@@ -111,6 +115,7 @@ private:
     bool m_xPackage = false;
     bool m_senderRefused = false;
     QSet<QString> m_scope; // units whose rows the package replaces
+    BeforeCommit m_beforeCommit;
 };
 
 } // namespace kv

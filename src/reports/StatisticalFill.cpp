@@ -1,6 +1,7 @@
 #include "reports/StatisticalFill.h"
 
 #include "component/Workbook.h"
+#include "core/DatabaseHealth.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TemplateRoutines.h"
 #include "reports/UnitTableFill.h"
@@ -235,7 +236,7 @@ int FillDivisionSheets(Workbook &workbook, const DivisionSheetsRequest &request,
         const TemplateProperties properties = ReadTemplateProperties(workbook, i);
         const DivisionSheet division{i, request.divisionCodes.at(i), name, request.year, properties.floatRow};
         if (!source.load(workbook, division, &message)) {
-            result = fail(StatisticalQueryFailed, message);
+            result = fail(StatisticalQueryFailed, WithDamageHint(message));
             break;
         }
         PrepareFixedRows(workbook, i, division.floatRow, {division.year, division.code, division.name});

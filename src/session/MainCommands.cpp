@@ -130,6 +130,8 @@ QList<MainCommand> buildCommands()
         menu("mnuSBSJ", "上报收集"),
         window("mnuSJSB", "数据上报", "mnuSBSJ", "frm_数据上报", "imaButton_0"),
         window("mnuSJSJ", "数据收集", "mnuSBSJ", "frm_数据收集", "imaButton_1"),
+        // Which units below have reported (offices only).
+        window("mnuSBQK", "上报情况", "mnuSBSJ", "frm_上报情况"),
         separator("mnuG12", "mnuSBSJ"),
         window("mnuSJSJ2006", "收集2006年数据", "mnuSBSJ", "frm_Convert"),
 
@@ -213,8 +215,9 @@ const QList<VisibilityRule> &visibilityRules()
         {provinceLevel, false, split("mnuZBHZ imaZBHZ")},
 
         {filling, false,
-         split("mnuSHZT mnuSHLY mnuZJSZ mnuZJQX mnuG2 mnuG3 mnuCFXMTJ mnuG5 mnuG6 mnuCSHZB mnuZJSH mnuSHGCBTJ mnuFSFW "
-               "mnuGCHZB mnuGCTJB mnuYSHZFWB mnuZBHZ imaZBHZ imaZJSH imaCSHZB imaZJSZ imaZJQX imaSHZT imaSHLY")},
+         split(
+             "mnuSHZT mnuSHLY mnuZJSZ mnuZJQX mnuG2 mnuG3 mnuCFXMTJ mnuG5 mnuG6 mnuCSHZB mnuZJSH mnuSHGCBTJ mnuFSFW "
+             "mnuGCHZB mnuGCTJB mnuYSHZFWB mnuZBHZ imaZBHZ imaZJSH imaCSHZB imaZJSZ imaZJQX imaSHZT imaSHLY mnuSBQK")},
         {filling, true, split("imaDWXX imaSQLY imaQJXMTB imaBHXMTB imaCZYJ imaDAYJ mnuASDFGHJKL mnuXJDWTXZYSPJG")},
 
         {unitLogin, false, split("mnuG7 mnuZJSH")},

@@ -43,7 +43,7 @@ QString CheckNewYear(const QString &typed, bool *failed)
 
 bool RebuildProjectViews()
 {
-    return BuildViews(AllDataShape::Plain, Session().CurrentYear.toInt());
+    return RebuildViews();
 }
 
 bool AddReportYear(const QString &year, QString *error)

@@ -35,6 +35,8 @@ SurveyMainWindow::SurveyMainWindow(QWidget *parent)
     const bool xUnit = IsXUnit(Session().CurrentUnitCode);
     m_ui->mnutB->menuAction()->setVisible(!xUnit);
     m_ui->imaXMTB->setVisible(!xUnit);
+    // Which units below have uploaded: a question only offices have.
+    m_ui->mnuSBQK->setVisible(xUnit && HasRegisteredWindow(QStringLiteral("frm_Tamsel上报情况")));
 
     connectCommands();
     fillStatusBar();
@@ -50,6 +52,7 @@ void SurveyMainWindow::connectCommands()
     connect(m_ui->mnuTJB, &QAction::triggered, this, [this] { openStatistics(); });
     connect(m_ui->mnuSB, &QAction::triggered, this, [this] { openUpload(); });
     connect(m_ui->mnuSJ, &QAction::triggered, this, [this] { openCollection(); });
+    connect(m_ui->mnuSBQK, &QAction::triggered, this, [this] { openRegistered(QStringLiteral("frm_Tamsel上报情况")); });
     connect(m_ui->mnuYHSC, &QAction::triggered, this, [this] { openManual(QStringLiteral("清查用户手册")); });
     connect(m_ui->mnuXGBM, &QAction::triggered, this, [this] { openManual(QStringLiteral("档案单位及相关编码")); });
     connect(m_ui->mnuGY, &QAction::triggered, this, [this] { openAbout(); });

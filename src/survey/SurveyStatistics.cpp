@@ -3,6 +3,7 @@
 #include "component/Formula.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
+#include "core/DatabaseHealth.h"
 #include "core/DivisionUnits.h"
 #include "core/Helpers.h"
 #include "reports/FieldRule.h"
@@ -127,7 +128,7 @@ public:
     {
         Recordset units;
         if (!OpenDivisionUnits(units, division.code)) {
-            *error = QStringLiteral("“%1”的单位查询无法执行").arg(division.name);
+            *error = WithDamageHint(QStringLiteral("“%1”的单位查询无法执行").arg(division.name));
             return false;
         }
         m_blocks.clear();
@@ -298,12 +299,12 @@ bool FillSurveyStatistics(Workbook &workbook, const SurveyStatisticsRequest &req
     QSet<QString> unitsWithItems;
     if (!OpenSurveyItems(items, request) || !OpenUnitsWithItems(unitsWithItems, request.year)) {
         ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical);
-        message = QStringLiteral("清查项目查询无法执行");
+        message = WithDamageHint(QStringLiteral("清查项目查询无法执行"));
         return false;
     }
     if (!OpenSurveyAchievements(achievements)) {
         ReportTemplate::open(workbook, request.templateName, TemplateStyle::Statistical);
-        message = QStringLiteral("立项项目查询无法执行");
+        message = WithDamageHint(QStringLiteral("立项项目查询无法执行"));
         return false;
     }
     SurveySource source(items, achievements, unitsWithItems);

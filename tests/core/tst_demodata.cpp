@@ -77,6 +77,7 @@ private slots:
     void everyReviewStateAndTextIsPresent();
     void passwordsAreHashed();
     void yearsRunTo2009();
+    void oneDivisionIsOverItsControlNumber();
     void startupFindsLinkedData();
     void sameSeedGivesSameData();
     void scaleMultipliesUnitsAndItems();
@@ -248,6 +249,35 @@ void DemoDataTest::yearsRunTo2009()
     for (years.moveFirst(); !years.eof(); years.moveNext())
         seen << years.text("dqnd") + ":" + years.text("valid");
     QCOMPARE(seen, QStringList({"2006:0", "2007:0", "2008:0", "2009:1"}));
+}
+
+// Every office's division but one county may report; that one is over its control number. The sum is the
+// reporting check's: applied central funds of the division's units, for the province the approved ones.
+void DemoDataTest::oneDivisionIsOverItsControlNumber()
+{
+    OpenedInstallation inst(m_home);
+    QVERIFY(inst.ok());
+    const int offices = count("select count(*) from tbldw where dwbm like '%X' and dwbm <> '411001X'");
+    for (const QString year : {"2006", "2007", "2008", "2009"}) {
+        Recordset rs;
+        QVERIFY(OpenRecordset(rs, "select k.xzqhbm, k.kzs, (select sum(case when substr(k.xzqhbm, 3) = '0000' then "
+                                  "b.sjhdzyjf else b.zysbjf end) from tbldw a, tblxm" +
+                                      year +
+                                      " b where a.dwbm = b.dwbm and substr(a.xzqhbm, 1, case when substr(k.xzqhbm, "
+                                      "3) = '0000' then 2 when substr(k.xzqhbm, 5) = '00' then 4 else 6 end) = "
+                                      "substr(k.xzqhbm, 1, case when substr(k.xzqhbm, 3) = '0000' then 2 when "
+                                      "substr(k.xzqhbm, 5) = '00' then 4 else 6 end)) as asked from tblkzs" +
+                                      year + " k"));
+        QCOMPARE(rs.recordCount(), offices);
+        QStringList over;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QVERIFY2(rs.number("asked") > 0, qPrintable(rs.text("xzqhbm")));
+            if (rs.number("asked") > rs.number("kzs") + 1e-6)
+                over << rs.text("xzqhbm");
+        }
+        QCOMPARE(over.size(), 1);
+        QVERIFY2(!over.first().endsWith("00"), qPrintable(over.first())); // a county
+    }
 }
 
 void DemoDataTest::startupFindsLinkedData()

@@ -6,10 +6,12 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "demo/DemoData.h"
+#include "session/ReportYears.h"
 #include "support/TestInstallation.h"
 #include "survey/SurveyLoginWindow.h"
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyStartupWindow.h"
+#include "survey/SurveyStatisticsWindow.h"
 #include "widgets/AboutWindow.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/PictureButton.h"
@@ -300,6 +302,43 @@ private slots:
         QCOMPARE(window.findChild<QMenu *>(QStringLiteral("mnutB"))->menuAction()->isVisible(), filling);
         QCOMPARE(window.findChild<PictureButton *>(QStringLiteral("imaXMTB"))->isVisible(), filling);
         window.close();
+        CloseDatabases(true);
+        ReleaseSingleInstance();
+    }
+
+    // Re-login closes and reopens both connections and a year change rebuilds the views: the statistics table
+    // must work after each, with the views the survey start-up built (division column, projects of every year).
+    void statisticsWorkAfterReloginAndYearChange()
+    {
+        QTemporaryDir home;
+        QString error;
+        QVERIFY2(BuildDemoInstallation(home.path(), DemoOptions(), &error), qPrintable(error));
+        SetHomeDir(home.path());
+        ScopedScriptedInteraction ui;
+        {
+            SurveyStartupWindow startup;
+            QVERIFY(startup.prepare());
+        }
+        Session().CurrentUnitCode = QStringLiteral("410100X");
+        const int linked = QueryValue(QStringLiteral("select count(*) from alldata where nd=2009")).toInt();
+        QVERIFY(linked > 0);
+        const auto statisticsRun = [] {
+            SurveyStatisticsWindow window;
+            window.setDivisions(QStringLiteral("410100"), QStringLiteral("郑州市"));
+            return window.query();
+        };
+        QVERIFY(statisticsRun());
+
+        SurveyLoginWindow relogin(true, false);
+        QVERIFY(statisticsRun());
+        QVERIFY(SwitchReportYear(QStringLiteral("2008")));
+        QVERIFY(statisticsRun());
+        QVERIFY(AddReportYear(QStringLiteral("2010")));
+        QVERIFY(statisticsRun());
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(QLatin1Char('|'))));
+        // Still the survey's views: projects of the years after the current one, and the division column.
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from alldata where nd=2009")).toInt(), linked);
+        QVERIFY(QueryValue(QStringLiteral("select count(*) from alldata where xzqhbm like '41%'")).toInt() > 0);
         CloseDatabases(true);
         ReleaseSingleInstance();
     }
