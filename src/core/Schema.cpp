@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 namespace kv {
 
@@ -209,9 +210,11 @@ void removeCompactionFiles(const QString &target)
 }
 } // namespace
 
-void SetCompactionFailureStep(int step)
+CompactionFailureForTest::CompactionFailureForTest(int step) : m_previous(std::exchange(g_failAtStep, step)) {}
+
+CompactionFailureForTest::~CompactionFailureForTest()
 {
-    g_failAtStep = step;
+    g_failAtStep = m_previous;
 }
 
 bool CompactMainDatabase()

@@ -35,7 +35,9 @@ SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSucc
     // Load.
     LoginService::clearLoginValues();
     if (m_reopen) {
-        CloseDatabases(true);
+        // Both files are opened again; closing only the main one keeps the project views, which its reopening
+        // re-creates (the statistics read them).
+        CloseDatabases(false);
         OpenMainDatabase();
         OpenSurveyDatabase();
     }
