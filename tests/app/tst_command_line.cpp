@@ -108,7 +108,7 @@ private slots:
         QVERIFY(!failed.err.trimmed().isEmpty());
     }
 
-    // A smoke test's start: the path runs up to its login window and ends by itself with exit code 0.
+    // A smoke test's start: either path ends by itself, with exit code 0, within the time limit.
     void quitAfterEndsEitherPath_data()
     {
         QTest::addColumn<QStringList>("path");
