@@ -83,6 +83,8 @@ private slots:
         SetUserSetting(QStringLiteral("UNITID"), QString());
         Session() = SessionValues();
     }
+    // Windows the program opened on its own (re-login) are closed even when a test stopped half-way.
+    void cleanup() { QApplication::closeAllWindows(); }
 
     void prepareDatesItemsWithoutYearAndBuildsTheViews()
     {
