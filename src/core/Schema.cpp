@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -238,9 +239,11 @@ void removeCompactionFiles(const QString &target)
 }
 } // namespace
 
-void SetCompactionFailureStep(int step)
+CompactionFailureForTest::CompactionFailureForTest(int step) : m_previous(std::exchange(g_failAtStep, step)) {}
+
+CompactionFailureForTest::~CompactionFailureForTest()
 {
-    g_failAtStep = step;
+    g_failAtStep = m_previous;
 }
 
 bool CompactMainDatabase()

@@ -53,7 +53,18 @@ QStringList SqlScriptStatements(const QString &scriptText);
 // Compacts the main database safely: VACUUM INTO db/tmpda.db, integrity check, replace with the connection
 // closed. The original file is never lost; on any failure it stays in place and is reopened.
 bool CompactMainDatabase();
-// Test hook: makes the compaction fail at step `step` (1-based; 0 = never).
-void SetCompactionFailureStep(int step);
+// Test hook: while it lives, the compaction fails at step `step` (1-based); the previous step comes back at its end,
+// so a failing test cannot leave compactions failing for the tests after it.
+class CompactionFailureForTest
+{
+public:
+    explicit CompactionFailureForTest(int step);
+    ~CompactionFailureForTest();
+    CompactionFailureForTest(const CompactionFailureForTest &) = delete;
+    CompactionFailureForTest &operator=(const CompactionFailureForTest &) = delete;
+
+private:
+    int m_previous;
+};
 
 } // namespace kv

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -160,9 +162,14 @@ bool readFromSource(zip_source_t *source, const QString &expected, QByteArray *d
 
 } // namespace
 
-void PackageArchive::setMemberSizeLimitForTests(qint64 limit)
+PackageArchive::MemberSizeLimitForTest::MemberSizeLimitForTest(qint64 limit)
+    : m_previous(std::exchange(g_sizeLimitForTests, limit))
 {
-    g_sizeLimitForTests = limit;
+}
+
+PackageArchive::MemberSizeLimitForTest::~MemberSizeLimitForTest()
+{
+    g_sizeLimitForTests = m_previous;
 }
 
 bool PackageArchive::read(const QString &archivePath, const QString &expectedMember, QByteArray *data, QString *error,

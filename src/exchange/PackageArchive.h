@@ -25,8 +25,18 @@ public:
     static bool readBuffer(const QByteArray &archive, const QString &expectedMember, QByteArray *data, QString *error,
                            qint64 maxMemberSize = DefaultMaxMemberSize);
 
-    // Test hook: a lower member size limit for every read (0 restores the default).
-    static void setMemberSizeLimitForTests(qint64 limit);
+    // Test hook: a lower member size limit for every read while it lives; the previous limit comes back at its end.
+    class MemberSizeLimitForTest
+    {
+    public:
+        explicit MemberSizeLimitForTest(qint64 limit);
+        ~MemberSizeLimitForTest();
+        MemberSizeLimitForTest(const MemberSizeLimitForTest &) = delete;
+        MemberSizeLimitForTest &operator=(const MemberSizeLimitForTest &) = delete;
+
+    private:
+        qint64 m_previous;
+    };
 };
 
 } // namespace kv

@@ -35,6 +35,7 @@ SurveyLoginWindow::SurveyLoginWindow(bool reopenConnections, bool showMainOnSucc
     // Load.
     LoginService::clearLoginValues();
     if (m_reopen) {
+        // Both files are opened again; reopening the main one re-creates the project views.
         CloseDatabases(true);
         OpenMainDatabase();
         OpenSurveyDatabase();

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 
 #include <QDate>
@@ -18,7 +19,10 @@
 
 using namespace kv;
 using kv::test::Exec;
+using kv::test::ProjectRecord;
+using kv::test::SurveyItemRecord;
 using kv::test::TestInstallation;
+using kv::test::UnitRecord;
 
 namespace {
 
@@ -140,16 +144,22 @@ void CoreSchemaTest::viewsLinkOnlyMatchingItemsAndSkipGapYears()
     TestInstallation inst({"2006", "2009"}); // 2007 and 2008 missing
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     Session().CurrentYear = "2009";
-    const QString insertProject =
-        "insert into tblxm%1 (xmls, qjbh, dwbm, xmmc, qjfs, sl, toqcid) values (?, ?, ?, ?, ?, ?, ?)";
-    QVERIFY(Exec(insertProject.arg(2009), {1, "0", "410102", "linked", "修裱", 100, "7"}));
-    QVERIFY(Exec(insertProject.arg(2009), {2, "0", "410102", "no link", "修裱", 50, QVariant()}));
-    QVERIFY(Exec(insertProject.arg(2009), {3, "0", "410103", "other unit's item", "修裱", 10, "7"}));
-    QVERIFY(Exec(insertProject.arg(2009), {4, "0", "410102", "acquisition", "征集", 5, "7"}));
-    QVERIFY(Exec(insertProject.arg(2009), {5, "1", "410102", "protection", QVariant(), 5, "7"}));
-    QVERIFY(Exec(insertProject.arg(2006), {1, "0", "410102", "old year", "缩微", 30, "7"}));
-    QVERIFY(Exec("insert into tblxm (xmls, qjbh, dwbm, xmmc, dazl, nd) values (7, '0', '410102', 'item', 1000, 2008)",
-                 {}, true));
+    auto addProject = [](const QString &year, int serial, const QString &kind, const QString &unit, const QString &name,
+                         const QVariant &method, int quantity, const QVariant &item) {
+        return ProjectRecord(year, unit, serial, kind)
+            .name(name)
+            .method(method)
+            .quantity(quantity)
+            .surveyItem(item)
+            .insert();
+    };
+    QVERIFY(addProject("2009", 1, "0", "410102", "linked", "修裱", 100, "7"));
+    QVERIFY(addProject("2009", 2, "0", "410102", "no link", "修裱", 50, QVariant()));
+    QVERIFY(addProject("2009", 3, "0", "410103", "other unit's item", "修裱", 10, "7"));
+    QVERIFY(addProject("2009", 4, "0", "410102", "acquisition", "征集", 5, "7"));
+    QVERIFY(addProject("2009", 5, "1", "410102", "protection", QVariant(), 5, "7"));
+    QVERIFY(addProject("2006", 1, "0", "410102", "old year", "缩微", 30, "7"));
+    QVERIFY(SurveyItemRecord("410102", 7).name("item").set("dazl", 1000).year(2008).insert());
     QVERIFY(BuildViews(AllDataShape::WithDivision));
     Recordset rs;
     QVERIFY(OpenRecordset(rs, "select a.xmmc, a.nd, a.qc_xmmc, a.qc_dazl, a.xzqhbm from alldata a order by a.nd"));
@@ -245,15 +255,16 @@ void CoreSchemaTest::compactionFailureAtAnyStepKeepsTheDatabase()
     QFETCH(int, step);
     TestInstallation inst({"2009"});
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
-    QVERIFY(Exec("insert into tbldw (dwbm, dwmc) values ('410102', '中原区档案馆')"));
+    QVERIFY(UnitRecord("410102", "中原区档案馆").insert());
     // What an earlier compaction on a full disk left behind.
     for (const char *leftover : {"db/tmpda.db-journal", "db/tmpda.db-wal"}) {
         QFile file(inst.path(leftover));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("partial") == 7);
     }
-    SetCompactionFailureStep(step);
-    QVERIFY(!CompactMainDatabase());
-    SetCompactionFailureStep(0);
+    {
+        CompactionFailureForTest failure(step);
+        QVERIFY(!CompactMainDatabase());
+    }
     QVERIFY(IsOpen(Db::Main));
     QCOMPARE(QueryValue("select dwmc from tbldw where dwbm='410102'").toString(), QString("中原区档案馆"));
     QCOMPARE(integrity(), QString("ok"));

@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -129,9 +130,10 @@ void TestInstallationSetup::defaultHomeFollowsEnvironmentThenSettingThenDataFold
                      "[Installation]\nHome=/srv/korvath/shared\n"));
     QCOMPARE(DefaultHomeDir(), QStringLiteral("/srv/korvath/shared"));
 
-    qputenv("KORVATH_HOME", "/var/lib/korvath/");
-    QCOMPARE(DefaultHomeDir(), QStringLiteral("/var/lib/korvath"));
-    qunsetenv("KORVATH_HOME");
+    {
+        test::ScopedEnvironmentVariable home("KORVATH_HOME", QByteArray("/var/lib/korvath/"));
+        QCOMPARE(DefaultHomeDir(), QStringLiteral("/var/lib/korvath"));
+    }
     QVERIFY(QFile::remove(m_env.path() + QStringLiteral("/system-config/VRQL/korvath.conf")));
 }
 

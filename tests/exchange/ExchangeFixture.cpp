@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/PackageWriter.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 
 #include <QCryptographicHash>
@@ -15,28 +16,20 @@ namespace kv::test {
 
 bool InsertUnit(const QString &code, const QString &name, const QString &parent, const QString &division, int level)
 {
-    const QString sql = QStringLiteral(
-        "insert into tbldw (dwbm, dwmc, dwlx, xzqhbm, sjdwbm, dwjc, sheng, shi, xian, mm, fzr, lxdh, txdz, dzyx, "
-        "kfjzmj, symj, gcdazl, gjzddas) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QVariantList values = {code,
-                                 name,
-                                 code.endsWith(QLatin1Char('X')) ? QStringLiteral("1") : QStringLiteral("0"),
-                                 division,
-                                 parent,
-                                 level,
-                                 QStringLiteral("河南省"),
-                                 QStringLiteral("郑州市"),
-                                 QVariant(),
-                                 QStringLiteral("$argon2id$hash"),
-                                 QStringLiteral("张三"),
-                                 QStringLiteral("0371-1234567"),
-                                 QStringLiteral("郑州市金水路1号"),
-                                 QVariant(),
-                                 1200.5,
-                                 980.25,
-                                 35000,
-                                 120};
-    return Exec(sql, values) && Exec(sql, values, true);
+    return UnitRecord(code, name)
+        .division(division)
+        .upper(parent)
+        .level(level)
+        .place(QStringLiteral("河南省"), QStringLiteral("郑州市"))
+        .passwordHash(QStringLiteral("$argon2id$hash"))
+        .head(QStringLiteral("张三"))
+        .set(QStringLiteral("lxdh"), QStringLiteral("0371-1234567"))
+        .set(QStringLiteral("txdz"), QStringLiteral("郑州市金水路1号"))
+        .set(QStringLiteral("kfjzmj"), 1200.5)
+        .set(QStringLiteral("symj"), 980.25)
+        .set(QStringLiteral("gcdazl"), 35000)
+        .set(QStringLiteral("gjzddas"), 120)
+        .insert(Into::Both);
 }
 
 bool InsertHierarchy()
@@ -54,40 +47,29 @@ bool InsertHierarchy()
 bool InsertProject(const QString &year, const QString &unit, int serial, const QString &kind, const QVariant &toqcid,
                    const QVariant &sfzc, const QString &method)
 {
-    const QString sql = QStringLiteral("insert into ") + YearTable(QStringLiteral("tblxm"), year) +
-                        QStringLiteral(" values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const double base = serial * 1.25;
-    return Exec(sql, {serial,
-                      kind,
-                      unit,
-                      QStringLiteral("项目%1-%2").arg(unit).arg(serial),
-                      QStringLiteral("2009-03-01"),
-                      12,
-                      method,
-                      100 * serial,
-                      QVariant(),
-                      3,
-                      base,
-                      base / 2,
-                      0.1,
-                      base,
-                      0.3,
-                      QVariant(),
-                      QStringLiteral("简述,含逗号"),
-                      serial + 1000,
-                      sfzc,
-                      QStringLiteral("同意立项"),
-                      QVariant(),
-                      QVariant(),
-                      QStringLiteral("意见"),
-                      1.5,
-                      2.25,
-                      QStringLiteral("1"),
-                      QVariant(),
-                      QStringLiteral("同意立项"),
-                      QVariant(),
-                      QStringLiteral(""),
-                      toqcid});
+    return ProjectRecord(year, unit, serial, kind)
+        .name(QStringLiteral("项目%1-%2").arg(unit).arg(serial))
+        .set(QStringLiteral("sqsj"), QStringLiteral("2009-03-01"))
+        .set(QStringLiteral("sszq"), 12)
+        .method(method)
+        .quantity(100 * serial)
+        .set(QStringLiteral("zjsb"), 3)
+        .amounts(base, base / 2, 0.1)
+        .set(QStringLiteral("sjhdzyjf"), base)
+        .approved(0.3, QVariant())
+        .brief(QStringLiteral("简述,含逗号"))
+        .textId(serial + 1000)
+        .set(QStringLiteral("SFZC"), sfzc)
+        .set(QStringLiteral("SJZJSHZT"), QStringLiteral("同意立项"))
+        .set(QStringLiteral("ZYZJSHYJ"), QStringLiteral("意见"))
+        .set(QStringLiteral("ZJHDJF"), 1.5)
+        .finalAmount(2.25)
+        .set(QStringLiteral("ZYSFZC"), QStringLiteral("1"))
+        .finalState(QStringLiteral("同意立项"))
+        .set(QStringLiteral("ZYZJSFZC"), QStringLiteral(""))
+        .surveyItem(toqcid)
+        .insert();
 }
 
 bool InsertUnitData(const QString &year, const QString &unit, int projects, const QString &tag)
@@ -114,10 +96,12 @@ bool InsertUnitData(const QString &year, const QString &unit, int projects, cons
 
 bool InsertSurveyItem(const QString &unit, int serial, const QString &tag, const QVariant &nd)
 {
-    return Exec(QStringLiteral("insert into tblxm values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {serial, QStringLiteral("0"), unit, QStringLiteral("清查项目") + tag + QString::number(serial),
-                 5000 + serial, 300, 100, 200, 12.5, 3.75, QVariant(), nd},
-                true);
+    return SurveyItemRecord(unit, serial)
+        .name(QStringLiteral("清查项目") + tag + QString::number(serial))
+        .counts(5000 + serial, 300, 100, 200)
+        .amounts(12.5, 3.75, QVariant())
+        .year(nd)
+        .insert();
 }
 
 namespace {

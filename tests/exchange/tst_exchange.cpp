@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <optional>
+
 #include <zip.h>
 
 using namespace kv;
@@ -564,6 +566,7 @@ void TestExchange::malformedPackages()
     const QString folder = dir.filePath(QStringLiteral("in"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/bad.ws");
+    std::optional<PackageArchive::MemberSizeLimitForTest> sizeLimit;
     if (kind == QLatin1String("slip")) {
         QVERIFY(WriteZip(path, {{"../../ws.cll", cll}}));
     } else if (kind == QLatin1String("absolute")) {
@@ -574,7 +577,7 @@ void TestExchange::malformedPackages()
         QVERIFY(WriteZip(path, {{"ws.cll", cll}, {"x/ws.cll", cll}}));
     } else if (kind == QLatin1String("bomb")) {
         QVERIFY(WriteZip(path, {{"ws.cll", QByteArray(8 * 1024 * 1024, ' ')}}));
-        PackageArchive::setMemberSizeLimitForTests(1024 * 1024);
+        sizeLimit.emplace(1024 * 1024);
     } else if (kind == QLatin1String("truncated")) {
         QVERIFY(WriteZip(path, {{"ws.cll", cll}}));
         QFile f(path);
@@ -619,7 +622,6 @@ void TestExchange::malformedPackages()
     win.setFolder(folder);
     win.findChild<QPushButton *>(QStringLiteral("cmdSelectAll"))->click();
     win.findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
-    PackageArchive::setMemberSizeLimitForTests(0);
 
     QCOMPARE(ui->messages.size(), 2);
     QVERIFY2(ui->messages.first().text.contains(message), qPrintable(ui->messages.first().text));

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Settings.h"
 #include "reports/RecordIndex.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 
 #include <QDebug>
@@ -150,18 +151,22 @@ bool SaveStatisticsTemplate(const QString &properties)
 bool InsertUnit(const QString &unit, const QString &name, const QString &division, const QString &province,
                 const QString &city, const QString &county)
 {
-    auto orNull = [](const QString &s) { return s.isNull() ? QVariant() : QVariant(s); };
-    return Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sheng,shi,xian) values(?,?,'0',?,?,?,?)"),
-                {unit, name, division, orNull(province), orNull(city), orNull(county)});
+    return UnitRecord(unit, name).kind(QStringLiteral("0")).division(division).place(province, city, county).insert();
 }
 
 bool InsertProject(const QString &year, const ProjectRow &p)
 {
-    return Exec(QStringLiteral("insert into %1(xmls,qjbh,dwbm,xmmc,qjfs,sl,zysbjf,sjsbjf,qtjf,qjgznrjj,qjgznr,"
-                               "ZYZZHDJF,ZYSFZC,sszq) values(?,?,?,?,?,?,?,?,?,?,?,?,?,2)")
-                    .arg(YearTable(QStringLiteral("tblxm"), year)),
-                {p.serial, p.kind, p.unit, p.name, p.method, p.quantity, p.central, p.provincial, p.other, p.brief,
-                 p.textId, p.finalAmount, p.centralPass});
+    return ProjectRecord(year, p.unit, p.serial, p.kind)
+        .name(p.name)
+        .method(p.method)
+        .quantity(p.quantity)
+        .amounts(p.central, p.provincial, p.other)
+        .brief(p.brief)
+        .textId(p.textId)
+        .finalAmount(p.finalAmount)
+        .set(QStringLiteral("ZYSFZC"), p.centralPass)
+        .set(QStringLiteral("sszq"), 2)
+        .insert();
 }
 
 DetailListReport RescueDetailReport(const QString &unit, const QString &year)

@@ -6,6 +6,7 @@
 #include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "survey/SurveyEntryWindow.h"
 #include "survey/SurveyLoginWindow.h"
@@ -34,20 +35,25 @@ int main(int argc, char *argv[])
                                QStringLiteral("410105A|金水区档案馆|410105")};
     for (const QString &u : units) {
         const QStringList p = u.split(QLatin1Char('|'));
-        test::Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sjdwbm,mm) values(?,?,'0',?,'0',?)"),
-                   {p[0], p[1], p[2], HashPassword(QStringLiteral("123"))});
+        test::UnitRecord(p[0], p[1]).division(p[2]).upper(QStringLiteral("0")).password(QStringLiteral("123")).insert();
+        const QStringList items = {QStringLiteral("民国时期地籍档案"), QStringLiteral("建国初期婚姻登记档案"),
+                                   QStringLiteral("重大活动照片档案"), QStringLiteral("老旧录音录像档案")};
         for (int i = 1; i <= 4; ++i)
-            test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,DAZL,YNQJSL,YIQJSL,DQJSL,ZYSBJF,SJSBJF,"
-                                      "QTJF,nd) values(?,'0',?,?,?,?,?,?,?,?,?,2009)"),
-                       {i, p[0],
-                        QStringList{QStringLiteral("民国时期地籍档案"), QStringLiteral("建国初期婚姻登记档案"),
-                                    QStringLiteral("重大活动照片档案"), QStringLiteral("老旧录音录像档案")}[i - 1],
-                        1200 * i, 800 * i, 300 * i, 500 * i, 12.5 * i, 3.0 * i, 0.75 * i},
-                       true);
-        test::Exec(
-            QStringLiteral("insert into tblxm2009(xmls,qjbh,dwbm,xmmc,qjfs,sl,sjhdsjjf,sjhdqtjf,ZYZZHDJF,ZYZZSHZT,"
-                           "TOQCID) values(1,'0',?,'修复项目','修复',260,4,1.5,20,'同意立项','2')"),
-            {p[0]});
+            test::SurveyItemRecord(p[0], i)
+                .name(items[i - 1])
+                .counts(1200 * i, 800 * i, 300 * i, 500 * i)
+                .amounts(12.5 * i, 3.0 * i, 0.75 * i)
+                .year(2009)
+                .insert();
+        test::ProjectRecord(QStringLiteral("2009"), p[0], 1)
+            .name(QStringLiteral("修复项目"))
+            .method(QStringLiteral("修复"))
+            .quantity(260)
+            .approved(4, 1.5)
+            .finalAmount(20)
+            .finalState(QStringLiteral("同意立项"))
+            .surveyItem(QStringLiteral("2"))
+            .insert();
     }
     BuildViews(AllDataShape::WithDivision);
     Session().CurrentUnitCode = QStringLiteral("410102A");

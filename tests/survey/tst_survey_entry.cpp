@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "support/WindowDriver.h"
 #include "survey/SurveyEntryWindow.h"
@@ -33,9 +34,12 @@ const QStringList kGood = {QStringLiteral("7"),    QStringLiteral("民国时期�
 
 bool addItem(int serial, const QString &name, const QString &unit = kUnit, const QString &flag = QStringLiteral("0"))
 {
-    return test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,DAZL,YNQJSL,YIQJSL,DQJSL,ZYSBJF,SJSBJF,"
-                                     "QTJF,nd) values(?,?,?,?,100,50,20,30,1.5,2,0,2008)"),
-                      {serial, flag, unit, name}, true);
+    return test::SurveyItemRecord(unit, serial, flag)
+        .name(name)
+        .counts(100, 50, 20, 30)
+        .amounts(1.5, 2, 0)
+        .year(2008)
+        .insert();
 }
 
 QString items(const QString &unit = kUnit)

@@ -1,17 +1,23 @@
 // The survey start-up path: preparation, single instance, login with unit synchronisation, main window.
+#include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Helpers.h"
 #include "core/Interaction.h"
+#include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "demo/DemoData.h"
 #include "session/ReportYears.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
+#include "support/WindowDriver.h"
 #include "survey/SurveyLoginWindow.h"
 #include "survey/SurveyMainWindow.h"
 #include "survey/SurveyStartupWindow.h"
 #include "survey/SurveyStatisticsWindow.h"
+#include "units/CodeTree.h"
+#include "units/UnitPicker.h"
 #include "widgets/AboutWindow.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/PictureButton.h"
@@ -22,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -29,6 +36,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTreeWidget>
 
 using namespace kv;
 
@@ -36,15 +44,28 @@ namespace {
 
 bool addUnit(const QString &code, const QString &name, const QString &division, const QString &password)
 {
-    return test::Exec(
-        QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sjdwbm,dwjc,sheng,shi,fzr,mm) "
-                       "values(?,?,?,?,'0',2,'河南省','郑州市','王敏',?)"),
-        {code, name, IsXUnit(code) ? QStringLiteral("1") : QStringLiteral("0"), division, HashPassword(password)});
+    return test::UnitRecord(code, name)
+        .division(division)
+        .upper(QStringLiteral("0"))
+        .level(2)
+        .place(QStringLiteral("河南省"), QStringLiteral("郑州市"))
+        .head(QStringLiteral("王敏"))
+        .password(password)
+        .insert();
 }
 
 void type(QWidget *window, const char *field, const QString &text)
 {
     window->findChild<QLineEdit *>(QLatin1String(field))->setText(text);
+}
+
+// The one visible top-level window of type T (a window the code under test opened on its own).
+template <typename T> T *topLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<T *>(widget); window && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 QString surveyText(const QString &sql, const QVariantList &values = {})
@@ -63,15 +84,18 @@ private slots:
         SetUserSetting(QStringLiteral("UNITID"), QString());
         Session() = SessionValues();
     }
+    // Windows the program opened on its own (re-login) are closed even when a test stopped half-way.
+    void cleanup() { QApplication::closeAllWindows(); }
 
     void prepareDatesItemsWithoutYearAndBuildsTheViews()
     {
         test::TestInstallation inst({QStringLiteral("2008"), QStringLiteral("2009")}, false);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QVERIFY(OpenMainDatabase() && OpenSurveyDatabase());
-        QVERIFY(test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,nd) values(1,'0','410101','甲',null),"
-                                          "(2,'0','410101','乙',0),(3,'0','410101','丙',2009)"),
-                           {}, true));
+        QVERIFY(
+            test::SurveyItemRecord(QStringLiteral("410101"), 1).name(QStringLiteral("甲")).year(QVariant()).insert());
+        QVERIFY(test::SurveyItemRecord(QStringLiteral("410101"), 2).name(QStringLiteral("乙")).year(0).insert());
+        QVERIFY(test::SurveyItemRecord(QStringLiteral("410101"), 3).name(QStringLiteral("丙")).year(2009).insert());
         // Two years marked current (a management database left that way): the survey start-up reads the current
         // year but leaves the marks and the minimum amounts of the management path alone.
         QVERIFY(test::Exec(QStringLiteral("update tblnd set valid = 1")));
@@ -254,6 +278,133 @@ private slots:
         QVERIFY(startup.runLogin());
         QCOMPARE(shown, QStringLiteral("frm_Tamsel登录"));
         QVERIFY(startup.LoginSucceeded);
+    }
+
+    // 重新登录: the main window closes, the login window comes back on reopened connections, a second unit logs
+    // in, the new main window shows it, and the statistics still read the project views.
+    void reloginFromTheMainWindowTakesTheNextUnit()
+    {
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(addUnit(QStringLiteral("410101"), QStringLiteral("郑州市档案馆"), QStringLiteral("410100"),
+                        QStringLiteral("123")));
+        QVERIFY(addUnit(QStringLiteral("410102A"), QStringLiteral("中原区档案馆"), QStringLiteral("410102"),
+                        QStringLiteral("456")));
+        QVERIFY(test::SurveyItemRecord(QStringLiteral("410102A"), 1)
+                    .name(QStringLiteral("婚姻档案"))
+                    .counts(100, 60, 20, 40)
+                    .year(2009)
+                    .insert());
+        QVERIFY(test::ProjectRecord(QStringLiteral("2009"), QStringLiteral("410102A"), 1)
+                    .method(QStringLiteral("修复"))
+                    .quantity(35)
+                    .finalState(QStringLiteral("同意立项"))
+                    .surveyItem(QStringLiteral("1"))
+                    .insert());
+        QVERIFY(BuildViews(AllDataShape::WithDivision)); // as the start-up leaves them
+        Session().CurrentUnitCode = QStringLiteral("410101");
+        Session().CurrentUnitName = QStringLiteral("郑州市档案馆");
+        Session().CurrentYear = QStringLiteral("2009");
+        ScopedScriptedInteraction ui;
+
+        QPointer<SurveyMainWindow> first = new SurveyMainWindow;
+        first->setAttribute(Qt::WA_DeleteOnClose);
+        first->show();
+        auto *relogin = first->findChild<QAction *>(QStringLiteral("mnuCXDL"));
+        QVERIFY(relogin);
+        relogin->trigger();
+        QTRY_VERIFY(first.isNull());
+        auto *login = topLevel<SurveyLoginWindow>();
+        QVERIFY(login);
+        QVERIFY(login->ReopenConnections());
+        QVERIFY(login->ShowMainOnSuccess());
+        QVERIFY(Session().CurrentUnitCode.isEmpty()); // the old unit's values are gone
+        QVERIFY(IsOpen(Db::Main) && IsOpen(Db::Survey));
+
+        test::WindowDriver d(login);
+        DRIVE(d, fill(QStringLiteral("TXTDW"), QStringLiteral("410102A")));
+        DRIVE(d, fill(QStringLiteral("TXTMM"), QStringLiteral("456")));
+        DRIVE(d, click(QStringLiteral("CMDDL")));
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(QLatin1Char('|'))));
+        QCOMPARE(Session().CurrentUnitCode, QStringLiteral("410102A"));
+        QPointer<SurveyMainWindow> second = topLevel<SurveyMainWindow>();
+        QVERIFY(second);
+        QCOMPARE(second->panelText(2), QStringLiteral("中原区档案馆"));
+        QCOMPARE(second->panelText(4), QStringLiteral("填报"));
+
+        // The statistics of the new unit's city, from its main window: the item and its approved project's 35.
+        QString item;
+        double rescued = -1;
+        ui->modalHandler = [&](QObject *dialog) {
+            auto *statistics = qobject_cast<SurveyStatisticsWindow *>(dialog);
+            if (!statistics)
+                return 0;
+            statistics->setDivisions(QStringLiteral("410100"), QStringLiteral("郑州市"));
+            if (statistics->query()) {
+                item = statistics->workbook().cellText(3, 5);
+                rescued = statistics->workbook().cellDouble(7, 5); // achieved by approved projects
+            }
+            return 0;
+        };
+        second->findChild<QAction *>(QStringLiteral("mnuTJB"))->trigger();
+        QVERIFY2(ui->messages.isEmpty(), qPrintable(ui->texts().join(QLatin1Char('|'))));
+        QCOMPARE(item, QStringLiteral("婚姻档案"));
+        QCOMPARE(rescued, 35.0);
+        second->close();
+        QTRY_VERIFY(second.isNull());
+    }
+
+    // The unit picker of the login window starts at the unit typed in and hands back the unit chosen in it.
+    void unitPickerFillsTheUnitCode_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unit chosen") << true << "410102A";
+        QTest::newRow("picker cancelled") << false << "410101";
+    }
+    void unitPickerFillsTheUnitCode()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(QString, expected);
+        test::TestInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(test::UnitRecord(QStringLiteral("410000X"), QStringLiteral("河南省档案局"))
+                    .upper(QStringLiteral("0"))
+                    .insert());
+        for (const auto &[code, name] : {std::pair{"410101", "郑州市档案馆"}, std::pair{"410102A", "中原区档案馆"}})
+            QVERIFY(test::UnitRecord(QString::fromUtf8(code), QString::fromUtf8(name))
+                        .upper(QStringLiteral("410000X"))
+                        .insert());
+        SetUserSetting(QStringLiteral("UNITID"), QStringLiteral("410101"));
+        ScopedScriptedInteraction ui;
+        QString shownAt;
+        QString failure;
+        ui->modalHandler = [&](QObject *dialog) {
+            auto *picker = qobject_cast<UnitPicker *>(dialog);
+            auto *tree = picker ? picker->findChild<QTreeWidget *>(QStringLiteral("treeMain")) : nullptr;
+            if (!tree) {
+                failure = QStringLiteral("no unit picker with its tree");
+                return 0;
+            }
+            shownAt = tree->currentItem() ? tree->currentItem()->text(0) : QString();
+            tree->setCurrentItem(CodeTree::find(tree, QStringLiteral("410102A")));
+            test::WindowDriver d(picker);
+            if (!d.click(confirm ? QStringLiteral("CMDQR") : QStringLiteral("CMDQX")))
+                failure = d.failure();
+            return picker->result();
+        };
+        SurveyLoginWindow login(false, false);
+        login.show();
+        test::WindowDriver d(&login);
+        DRIVE(d, click(QStringLiteral("CMDXZQH")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(shownAt.contains(QStringLiteral("郑州市档案馆")), qPrintable(shownAt));
+        QString code;
+        DRIVE(d, text(QStringLiteral("TXTDW"), &code));
+        QCOMPARE(code, expected);
+        QVERIFY(ui->messages.isEmpty());
+        if (confirm)
+            QCOMPARE(QApplication::focusWidget(), login.findChild<QWidget *>(QStringLiteral("TXTMM")));
     }
 
     // A new user's first start on the demo installation: start-up, login with a demo unit, main window.

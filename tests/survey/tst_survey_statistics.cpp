@@ -6,6 +6,7 @@
 #include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "survey/SurveyStatistics.h"
 #include "survey/SurveyStatisticsWindow.h"
@@ -35,23 +36,32 @@ namespace {
 
 bool addUnit(const QString &code, const QString &name, const QString &division)
 {
-    return test::Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,xzqhbm,sjdwbm) values(?,?,'0',?,'0')"),
-                      {code, name, division});
+    return test::UnitRecord(code, name).division(division).upper(QStringLiteral("0")).insert();
 }
 
 bool addItem(const QString &unit, int serial, const QString &name, int year, double central = 1)
 {
-    return test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc,DAZL,YNQJSL,YIQJSL,DQJSL,ZYSBJF,SJSBJF,"
-                                     "QTJF,nd) values(?,'0',?,?,100,60,20,40,?,2,0.5,?)"),
-                      {serial, unit, name, central, year}, true);
+    return test::SurveyItemRecord(unit, serial)
+        .name(name)
+        .counts(100, 60, 20, 40)
+        .amounts(central, 2, 0.5)
+        .year(year)
+        .insert();
 }
 
 bool addProject(const QString &unit, int serial, const QString &item, const QString &state, int quantity,
                 double central, double provincial, double other)
 {
-    return test::Exec(QStringLiteral("insert into tblxm2009(xmls,qjbh,dwbm,xmmc,qjfs,sl,sjsbjf,qtjf,sjhdsjjf,sjhdqtjf,"
-                                     "ZYZZHDJF,ZYZZSHZT,TOQCID) values(?,'0',?,'项目','修复',?,9,9,?,?,?,?,?)"),
-                      {serial, unit, quantity, provincial, other, central, state, item});
+    return test::ProjectRecord(QStringLiteral("2009"), unit, serial)
+        .name(QStringLiteral("项目"))
+        .method(QStringLiteral("修复"))
+        .quantity(quantity)
+        .amounts(QVariant(), 9, 9)
+        .approved(provincial, other)
+        .finalAmount(central)
+        .finalState(state)
+        .surveyItem(item)
+        .insert();
 }
 
 // Column numbers of the template.

@@ -1,6 +1,7 @@
 // Division and unit pickers: trees, single and multiple choice, remembered division, summary-unit mode.
 #include "core/Interaction.h"
 #include "core/Settings.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "units/CodeTree.h"
 #include "units/DivisionPicker.h"
@@ -32,8 +33,7 @@ void click(QWidget *w, const char *name)
 
 bool addUnit(const QString &code, const QString &name, const QString &kind, const QString &upper)
 {
-    return test::Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,dwlx,sjdwbm,xzqhbm) values(?,?,?,?,'410000')"),
-                      {code, name, kind, upper});
+    return test::UnitRecord(code, name).kind(kind).upper(upper).division(QStringLiteral("410000")).insert();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // typed, and records that vanish under the window.
 #include "core/Database.h"
 #include "core/Interaction.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "support/WindowDriver.h"
 #include "widgets/EntryWindowBase.h"
@@ -86,8 +87,7 @@ private:
 
 bool addItem(int serial, const QString &name)
 {
-    return test::Exec(QStringLiteral("insert into tblxm(xmls,qjbh,dwbm,xmmc) values(?,'0',?,?)"), {serial, kUnit, name},
-                      true);
+    return test::SurveyItemRecord(kUnit, serial).name(name).insert();
 }
 
 QString items()
