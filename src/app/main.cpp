@@ -12,6 +12,7 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "reports/UnitReportWindow.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
@@ -50,6 +51,7 @@ void registerWindows()
     kv::RegisterWindow(QStringLiteral("frm_Convert"),
                        [](QWidget *parent) -> QDialog * { return new kv::ConvertWindow(parent); });
     kv::RegisterManagementWindows();
+    kv::RegisterUnitReportWindows();
 }
 
 // frm_初始化, then frm_登录 modally, then MainForm.

@@ -18,7 +18,7 @@ inline QString s(const char16_t *text)
 void signatureRow(T &t, int row, const QList<std::pair<int, int>> &blocks)
 {
     const QStringList texts = {s(u"单位负责人（签字）："), s(u"填表人："), s(u"联系电话："),
-                               s(u"填报日期：　　　　年　　月　　日")};
+                               s(u"填报日期：　　年　　月　　日")};
     for (int i = 0; i < blocks.size() && i < texts.size(); ++i)
         t.put(blocks.at(i).first, row, texts.at(i), blocks.at(i).second);
     t.height(row, 36).style({1, row, t.lastColumn(), row}, [](CellFormat &f) {
@@ -53,7 +53,7 @@ void listNumbers(T &t, int row, const QList<int> &quantities, const QList<int> &
 
 void BuildCoverTemplate(Workbook &book)
 {
-    T t(book, s(u"封面"), {70, 150, 110, 150, 150, 70}, 14);
+    T t(book, s(u"封面"), {50, 150, 110, 150, 150, 50}, 14);
     t.heights({{1, 90}, {2, 36}, {3, 56}, {4, 64}, {5, 150}, {11, 60}, {12, 110}, {13, 40}, {14, 40}});
     t.put(1, 2, s(u"【TBLND!DQND】"), 6).style({1, 2, 6, 2}, T::valueCentre).style({1, 2, 6, 2}, T::size(16));
     t.title(3, s(u"Korvath抢救和保护补助费项目"), 24, 56);
@@ -129,7 +129,7 @@ void BuildRescueDetailTemplate(Workbook &book)
     // Columns read by the project import: 1 number, 2 name, 3 method, 4 brief, 5 quantity, 7-9 amounts,
     // 10 period, the last one the full work content.
     constexpr int last = L::RescueColumns;
-    T t(book, s(u"抢救明细项目表"), {92, 150, 72, 236, 72, 74, 74, 74, 74, 64, 240}, 8);
+    T t(book, s(u"抢救明细项目表"), {108, 150, 66, 230, 72, 74, 74, 74, 74, 60, 240}, 8);
     t.title(1, s(u"Korvath抢救明细项目表"));
     unitLine(t, 2, 4, 5, 6, 8);
     t.put(1, 3, s(u"项目编号"), 1, 5).put(2, 3, s(u"项目名称"), 2, 5).put(3, 3, s(u"抢救方式"), 3, 5);
@@ -152,8 +152,9 @@ void BuildRescueDetailTemplate(Workbook &book)
               s(u"【GS!HHJ】"), s(u"【TBLXM!ZYSBJF】"), s(u"【TBLXM!SJSBJF】"), s(u"【TBLXM!QTJF】"),
               s(u"【TBLXM!SSZQ】"), s(u"【GZNRXX】")});
     t.height(row, 44).style({1, row, last, row}, T::valueCentre).style({2, row, 2, row}, T::valueLeft);
-    t.style({4, row, 4, row}, T::longText).style({last, row, last, row}, T::longText);
-    listNumbers(t, row, {5, 10}, {6, 7, 8, 9});
+    t.style({4, row, 4, row}, T::valueLeft).style({last, row, last, row}, T::longText);
+    listNumbers(t, row, {5}, {6, 7, 8, 9});
+    t.style({10, row, 10, row}, T::valueCentre).decimals({10, row, 10, row}, 0);
     t.grid({1, 3, last, row});
     signatureRow(t, 8, {{1, 2}, {4, 4}, {5, 7}, {8, 10}});
 }
@@ -163,7 +164,7 @@ void BuildProtectionDetailTemplate(Workbook &book)
     // Columns read by the project import: 1 number, 2 name, 3 capacity, 4 store area, 5 fittings, 7-9 amounts,
     // 10 period, 11 brief, the last one the full work content.
     constexpr int last = L::ProtectionColumns;
-    T t(book, s(u"保护明细项目表"), {92, 236, 86, 86, 86, 74, 74, 74, 74, 64, 200, 240}, 8);
+    T t(book, s(u"保护明细项目表"), {108, 220, 86, 86, 86, 74, 74, 74, 74, 60, 200, 240}, 8);
     t.title(1, s(u"Korvath保护明细项目表"));
     unitLine(t, 2, 3, 4, 5, 7);
     t.put(1, 3, s(u"项目编号"), 1, 5).put(2, 3, s(u"项目名称"), 2, 5);
@@ -189,14 +190,15 @@ void BuildProtectionDetailTemplate(Workbook &book)
               s(u"【TBLXM!SSZQ】"), s(u"【GZNRJJ】"), s(u"【GZNRXX】")});
     t.height(row, 44).style({1, row, last, row}, T::valueCentre).style({2, row, 2, row}, T::valueLeft);
     t.style({11, row, last, row}, T::longText);
-    listNumbers(t, row, {3, 5, 10}, {4, 6, 7, 8, 9});
+    listNumbers(t, row, {3, 5}, {4, 6, 7, 8, 9});
+    t.style({10, row, 10, row}, T::valueCentre).decimals({10, row, 10, row}, 0);
     t.grid({1, 3, last, row});
     signatureRow(t, 8, {{1, 2}, {3, 4}, {5, 7}, {8, 10}});
 }
 
 void BuildOpinionTemplate(Workbook &book)
 {
-    T t(book, s(u"审核意见表"), {56, 150, 170, 110, 190}, 10);
+    T t(book, s(u"审核意见表"), {34, 150, 182, 100, 180}, 10);
     t.title(1, s(u"同级档案、财政部门审核意见表"));
     t.put(1, 2, s(u"申请单位："), 2).put(3, 2, s(u"【TBLDW!DWMC】"), 4).put(5, 2, s(u"【TBLND!DQND】"));
     t.height(2, 30).style({1, 2, 2, 2}, T::labelRight).style({3, 2, 4, 2}, T::valueLeft);
@@ -242,7 +244,7 @@ void buildSummary(Workbook &book, const QString &label, const QString &title, co
                   const QString &areaPlaceholder)
 {
     constexpr int last = L::SummaryColumns;
-    T t(book, label, {118, 270, 74, 76, 72, 72, 72, 76, 72, 72, 72}, L::SummaryTemplateRow);
+    T t(book, label, {110, 250, 66, 70, 66, 66, 66, 70, 66, 66, 66}, L::SummaryTemplateRow);
     t.title(1, title);
     t.put(1, 2, areaLabel).put(2, 2, areaPlaceholder, 3).put(9, 2, s(u"金额单位：万元"), last);
     t.height(2, 26).style({1, 2, 1, 2}, T::labelRight).style({2, 2, 3, 2}, T::valueLeft);
