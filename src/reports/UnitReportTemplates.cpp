@@ -247,7 +247,9 @@ void buildSummary(Workbook &book, const QString &label, const QString &title, co
     T t(book, label, {110, 250, 66, 70, 66, 66, 66, 70, 66, 66, 66}, L::SummaryTemplateRow);
     t.title(1, title);
     t.put(1, 2, areaLabel).put(2, 2, areaPlaceholder, 3).put(9, 2, s(u"金额单位：万元"), last);
+    t.put(4, 2, s(u"报送单位："), 5).put(6, 2, s(u"【TBLDW!DWMC】"), 8);
     t.height(2, 26).style({1, 2, 1, 2}, T::labelRight).style({2, 2, 3, 2}, T::valueLeft);
+    t.style({4, 2, 5, 2}, T::labelRight).style({6, 2, 8, 2}, T::valueLeft);
     t.style({9, 2, last, 2}, T::labelRight);
 
     t.put(1, 3, s(u"项目编号"), 1, 4).put(2, 3, s(u"单位及项目名称"), 2, 4).put(3, 3, s(u"数量（卷、件）"), 3, 4);

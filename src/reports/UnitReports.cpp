@@ -203,6 +203,7 @@ struct SummaryArea
     int jhdl = 0;   // plan category of the office's division
     QString province;
     QString city;
+    QString office; // the office's name
     bool sfzcFilter = false;
 };
 
@@ -239,7 +240,9 @@ void writeAreaNames(Workbook &book, UnitTable table, const SummaryArea &area)
     for (int r = 1; r < book.rowCount(0); ++r) {
         for (int c = 1; c < book.columnCount(0); ++c) {
             const QString text = book.cellText(c, r, 0);
-            if (table == UnitTable::ProvinceSummary && text == s(u"【TBLDW!SHENG】"))
+            if (text == s(u"【TBLDW!DWMC】"))
+                book.setCellText(c, r, 0, area.office);
+            else if (table == UnitTable::ProvinceSummary && text == s(u"【TBLDW!SHENG】"))
                 book.setCellText(c, r, 0, area.province);
             else if (table == UnitTable::CitySummary && text.contains(s(u"【TBLDW!SHI】")))
                 book.setCellText(c, r, 0, QString(8, u' ') + area.city);
@@ -352,10 +355,11 @@ bool fillSummaryList(Workbook &book, UnitTable table, const QString &year, const
 bool fillSummary(Workbook &book, UnitTable table, const QString &office, const QString &year)
 {
     Recordset found;
-    if (!OpenRecordset(found,
-                       s(u"select a.xzqhbm as xzqhbm, a.sheng as sheng, a.shi as shi, c.jhdl as jhdl from tbldw a "
-                         "left join tblxzqh c on c.xzqhbm = a.xzqhbm where a.dwbm = ?"),
-                       {office}))
+    if (!OpenRecordset(
+            found,
+            s(u"select a.xzqhbm as xzqhbm, a.dwmc as dwmc, a.sheng as sheng, a.shi as shi, c.jhdl as jhdl from tbldw a "
+              "left join tblxzqh c on c.xzqhbm = a.xzqhbm where a.dwbm = ?"),
+            {office}))
         return false;
     if (found.isEmpty()) {
         ListRows(book, 0, book.rowCount(0) - 1).removeTemplate();
@@ -370,6 +374,7 @@ bool fillSummary(Workbook &book, UnitTable table, const QString &office, const Q
     area.jhdl = found.value(s(u"jhdl")).toInt();
     area.province = found.text(s(u"sheng"));
     area.city = found.text(s(u"shi"));
+    area.office = found.text(s(u"dwmc"));
     area.sfzcFilter = Session().SBFlag;
     writeAreaNames(book, table, area);
 
