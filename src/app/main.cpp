@@ -13,6 +13,7 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "reports/UnitReportWindow.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
@@ -61,6 +62,7 @@ void registerWindows()
         return new kv::ReportingStatusWindow(kv::PackageKind::Survey, parent);
     });
     kv::RegisterManagementWindows();
+    kv::RegisterUnitReportWindows();
 }
 
 // frm_初始化, then frm_登录 modally, then MainForm.
