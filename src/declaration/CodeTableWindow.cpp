@@ -232,6 +232,12 @@ void CodeTableWindow::showRecord(const Record &record)
     }
 }
 
+// Only a typed text is worth the question; after a saved row the empty fields are not.
+bool CodeTableWindow::askOnLeavingAdd() const
+{
+    return !fieldText(m_textColumn).trimmed().isEmpty();
+}
+
 void CodeTableWindow::clearFields()
 {
     EntryWindowBase::clearFields();

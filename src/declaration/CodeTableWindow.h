@@ -30,6 +30,7 @@ protected:
     bool deleteRecord(const RecordKey &key, QString *error) override;
     void showRecord(const Record &record) override;
     void clearFields() override;
+    bool askOnLeavingAdd() const override;
 
 private:
     struct Setup;
