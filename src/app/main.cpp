@@ -4,6 +4,12 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "declaration/CodeTableWindow.h"
+#include "declaration/OpinionWindow.h"
+#include "declaration/OtherChangeWindow.h"
+#include "declaration/ReasonWindow.h"
+#include "declaration/RescueMethodPicker.h"
+#include "declaration/WorkContentEditor.h"
 #include "demo/DemoData.h"
 #include "exchange/BackupWindow.h"
 #include "exchange/CollectionWindow.h"
@@ -18,6 +24,7 @@
 #include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
 #include "survey/SurveyStartupWindow.h"
+#include "units/UnitRegistryWindow.h"
 #include "widgets/FormIcon.h"
 #include "widgets/QtInteraction.h"
 #include "widgets/ScreenFitting.h"
@@ -35,6 +42,43 @@
 namespace {
 
 bool g_quitRequested = false;
+
+// The unit registry, the code tables and the texts of a declaration.
+void registerDeclarationWindows()
+{
+    using kv::CodeTableKind;
+    using kv::OpinionKind;
+    kv::RegisterWindow(QStringLiteral("frm_单位信息维护"),
+                       [](QWidget *parent) -> QDialog * { return new kv::UnitRegistryWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_抢救方式维护"), [](QWidget *parent) -> QDialog * {
+        return new kv::CodeTableWindow(CodeTableKind::RescueMethods, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_审核状态"), [](QWidget *parent) -> QDialog * {
+        return new kv::CodeTableWindow(CodeTableKind::ReviewStates, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_审核理由"), [](QWidget *parent) -> QDialog * {
+        return new kv::CodeTableWindow(CodeTableKind::ReviewReasons, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_选择抢救方式"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RescueMethodPicker(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_修改其他"),
+                       [](QWidget *parent) -> QDialog * { return new kv::OtherChangeWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_项目申请理由"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ReasonWindow(parent); });
+    for (const QString &name : {QStringLiteral("frm_抢救工作内容"), QStringLiteral("frm_抢救内容修改")}) {
+        kv::RegisterWindow(name, [name](QWidget *parent) -> QDialog * {
+            auto *editor = new kv::WorkContentEditor(parent);
+            editor->setObjectName(name);
+            return editor;
+        });
+    }
+    kv::RegisterWindow(QStringLiteral("frm_同级档案部门审核意见"), [](QWidget *parent) -> QDialog * {
+        return new kv::OpinionWindow(OpinionKind::Archive, parent);
+    });
+    kv::RegisterWindow(QStringLiteral("frm_同级财政部门审核意见"), [](QWidget *parent) -> QDialog * {
+        return new kv::OpinionWindow(OpinionKind::Finance, parent);
+    });
+}
 
 // Both main windows open the windows of other libraries by name.
 void registerWindows()
@@ -63,6 +107,7 @@ void registerWindows()
     });
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
+    registerDeclarationWindows();
 }
 
 // frm_初始化, then frm_登录 modally, then MainForm.

@@ -135,8 +135,10 @@ bool IsAdministratorPassword(const QString &password)
 
 QString DefaultUnitPasswordHash()
 {
+    // An installation whose [security] lacks the setting still gives new units the documented default, never an
+    // empty password.
     const QString hash = ReadMainIni(QStringLiteral("security"), QStringLiteral("DefaultUnitPassword"));
-    return hash == QLatin1String("none") ? QString() : hash;
+    return hash == QLatin1String("none") || hash.trimmed().isEmpty() ? HashPassword(QStringLiteral("888")) : hash;
 }
 
 // ---------------------------------------------------------------------------------------------------------

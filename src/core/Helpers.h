@@ -32,7 +32,8 @@ bool IsXUnit(const QString &unitCode);
 QString HashPassword(const QString &password);
 bool VerifyPassword(const QString &storedHash, const QString &password);
 // The administrator password and the default password of new units are settings ([security] in main.ini)
-// holding hashes; these check a typed password against them and give the hash new units receive.
+// holding hashes; these check a typed password against them and give the hash new units receive (the hash of
+// the default "888" when the setting is missing).
 bool IsAdministratorPassword(const QString &password);
 QString DefaultUnitPasswordHash();
 

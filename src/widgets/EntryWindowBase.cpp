@@ -364,6 +364,12 @@ QString EntryWindowBase::describeRecord() const
     return node ? node->text(0) : QString();
 }
 
+QString EntryWindowBase::deleteQuestion() const
+{
+    const QString description = describeRecord();
+    return description.isEmpty() ? m_texts.deleteQuestion : m_texts.deleteQuestion + QLatin1Char('\n') + description;
+}
+
 void EntryWindowBase::updateButtons()
 {
     const bool browsingRecord = m_state == State::Browsing && m_loadedKey.has_value();
@@ -454,9 +460,7 @@ bool EntryWindowBase::remove()
 {
     if (m_readOnly || m_state != State::Browsing || !m_loadedKey)
         return false;
-    const QString description = describeRecord();
-    if (!AskYesNo(description.isEmpty() ? m_texts.deleteQuestion
-                                        : m_texts.deleteQuestion + QLatin1Char('\n') + description))
+    if (!mayDelete() || !AskYesNo(deleteQuestion()))
         return false;
     QString error;
     if (!deleteRecord(*m_loadedKey, &error)) {

@@ -104,6 +104,10 @@ protected:
     virtual void completeRecord(Record &record) const { Q_UNUSED(record) }
     // The second line of the delete question; by default the loaded record's node text.
     virtual QString describeRecord() const;
+    // The whole delete question; by default the window's question with describeRecord() on a second line.
+    virtual QString deleteQuestion() const;
+    // Checked before the question; a window that refuses shows its own message and returns false.
+    virtual bool mayDelete() { return true; }
     // Whether leaving add mode asks; a window may ask only when something was typed.
     virtual bool askOnLeavingAdd() const { return true; }
     virtual bool writeRecord(const Record &record, QString *error);
