@@ -4,6 +4,8 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "declaration/ProtectionProjectWindow.h"
+#include "declaration/RescueProjectWindow.h"
 #include "demo/DemoData.h"
 #include "exchange/BackupWindow.h"
 #include "exchange/CollectionWindow.h"
@@ -49,6 +51,10 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::RestoreWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_Convert"),
                        [](QWidget *parent) -> QDialog * { return new kv::ConvertWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_抢救项目填报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RescueProjectWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_保护项目填报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ProtectionProjectWindow(parent); });
     kv::RegisterManagementWindows();
 }
 
