@@ -65,7 +65,8 @@ QList<Field> ProjectEntryWindowBase::amountFields()
     for (int i = 0; i < 3; ++i) {
         const double limit = Session().AmountLimits[i];
         // The provincial and other amounts count an empty field as not a number.
-        const QString empty = i == 0 ? captions[i] + QStringLiteral("不许空") : captions[i] + QStringLiteral("请填写数字");
+        const QString empty =
+            i == 0 ? captions[i] + QStringLiteral("不许空") : captions[i] + QStringLiteral("请填写数字");
         fields << Field{.column = kAmounts[i].first,
                         .control = controls[i],
                         .caption = captions[i],
@@ -120,11 +121,9 @@ void ProjectEntryWindowBase::setUpProjects(FieldTable fields, const QString &roo
     texts.root = Session().CurrentYear + rootText;
     texts.addFocus = kSerial;
     texts.modifyFocus = kName;
-    const RecordStore store =
-        RecordStore::forFields(Db::Main, YearTable(QStringLiteral("tblxm"), Session().CurrentYear),
-                               {kUnit, kFlag, kSerial}, fields,
-                               {kUnit, kFlag, QStringLiteral("sqsj"), kAmounts[0].second, kAmounts[1].second,
-                                kAmounts[2].second, kTextId});
+    const RecordStore store = RecordStore::forFields(
+        Db::Main, YearTable(QStringLiteral("tblxm"), Session().CurrentYear), {kUnit, kFlag, kSerial}, fields,
+        {kUnit, kFlag, QStringLiteral("sqsj"), kAmounts[0].second, kAmounts[1].second, kAmounts[2].second, kTextId});
     setUpEntry(std::move(fields), store, texts);
     applyUnitRights();
 }
@@ -159,8 +158,7 @@ void ProjectEntryWindowBase::setDWBM(const QString &unitCode)
 bool ProjectEntryWindowBase::setProjectKey(const QString &key)
 {
     const QString flag = ProjectExcel::flag(m_kind);
-    const std::optional<qint64> serial =
-        ParseWholeNumber(ProjectExcel::serialOfNumber(key, m_unit, flag));
+    const std::optional<qint64> serial = ParseWholeNumber(ProjectExcel::serialOfNumber(key, m_unit, flag));
     return serial && selectRecord(RecordKey({m_unit, flag, *serial}));
 }
 
@@ -275,8 +273,9 @@ bool ProjectEntryWindowBase::deleteRecord(const RecordKey &key, QString *error)
         return false;
     const QVariant id = loadedRecord().value(kTextId);
     // A project without a text identifier has no text to remove.
-    if (!id.isNull() && !ExecuteSql(QStringLiteral("delete from ") + notesTable() + QStringLiteral(" where bm=? and dwbm=?"),
-                                    {id, key.value(0)})) {
+    if (!id.isNull() &&
+        !ExecuteSql(QStringLiteral("delete from ") + notesTable() + QStringLiteral(" where bm=? and dwbm=?"),
+                    {id, key.value(0)})) {
         if (error)
             *error = LastDatabaseError();
         return false;
@@ -289,8 +288,9 @@ void ProjectEntryWindowBase::showRecord(const Record &record)
     EntryWindowBase::showRecord(record);
     if (m_period) {
         const QVariant period = record.value(kPeriod);
-        m_period->setCurrentIndex(
-            period.isNull() ? -1 : m_period->findText(QStringLiteral("%1").arg(period.toLongLong(), 2, 10, QLatin1Char('0'))));
+        m_period->setCurrentIndex(period.isNull() ? -1
+                                                  : m_period->findText(QStringLiteral("%1").arg(period.toLongLong(), 2,
+                                                                                                10, QLatin1Char('0'))));
     }
     if (m_textIdLabel)
         m_textIdLabel->setText(FieldTable::plainText(record.value(kTextId)));

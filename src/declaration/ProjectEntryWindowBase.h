@@ -39,10 +39,10 @@ public slots:
     void setDWBM(const QString &unitCode);
     // Selects the project of a key "unit + flag + serial", with or without "-" between them, or of a bare serial.
     bool setProjectKey(const QString &key);
-    void showDetails();  // cmdXX
-    bool exportExcel();  // CMDEXCELOUT
-    bool importExcel();  // cmdExcelIN / cmdEXCELIN
-    void refresh();      // the tree read again, the shown project kept
+    void showDetails(); // cmdXX
+    bool exportExcel(); // CMDEXCELOUT
+    bool importExcel(); // cmdExcelIN / cmdEXCELIN
+    void refresh();     // the tree read again, the shown project kept
 
 protected:
     ProjectEntryWindowBase(ProjectKind kind, QWidget *parent);

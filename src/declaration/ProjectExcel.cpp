@@ -117,8 +117,9 @@ private:
     {
         // Protection texts stay in the note table; rescue texts go with their projects.
         if (m_kind == ProjectKind::Rescue &&
-            !ExecuteSql(QStringLiteral("delete from ") + m_texts + QStringLiteral(" where dwbm=? and bm in (select qjgznr from ") +
-                            m_projects + QStringLiteral(" where dwbm=? and qjbh=?)"),
+            !ExecuteSql(QStringLiteral("delete from ") + m_texts +
+                            QStringLiteral(" where dwbm=? and bm in (select qjgznr from ") + m_projects +
+                            QStringLiteral(" where dwbm=? and qjbh=?)"),
                         {m_unit, m_unit, m_flag}))
             return false;
         return ExecuteSql(QStringLiteral("delete from ") + m_projects + QStringLiteral(" where dwbm=? and qjbh=?"),
@@ -239,8 +240,8 @@ QString checkProfileNumber(const Workbook &book, const ProfileNumber &field)
 {
     const QString text = book.cellText(field.column, field.row, 0).trimmed();
     const QString prefix = QStringLiteral("Excel导入文件中的") + field.name;
-    QString fault = wholeNumberFault(text, QString(), prefix + QStringLiteral("请填写数字"),
-                                     prefix + QStringLiteral("请填写整数"));
+    QString fault =
+        wholeNumberFault(text, QString(), prefix + QStringLiteral("请填写数字"), prefix + QStringLiteral("请填写整数"));
     if (fault.isEmpty() && !text.isEmpty() && *ParseWholeNumber(text) < 0)
         fault = prefix + QStringLiteral("不能小于0");
     return fault;
@@ -423,17 +424,19 @@ bool ProjectExcel::importProfile(Workbook &book, const QString &path, const QStr
     const QString reason = book.cellText(2, 9, 0);
     bool newReason = false;
     if (!reason.trimmed().isEmpty()) {
-        QVariant id = QueryValue(QStringLiteral("select gznr from ") + reasons + QStringLiteral(" where dwbm=?"), {unit});
+        QVariant id =
+            QueryValue(QStringLiteral("select gznr from ") + reasons + QStringLiteral(" where dwbm=?"), {unit});
         newReason = id.isNull();
         if (newReason)
             id = NewTextId().toLongLong();
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        if (!ExecuteSql(QStringLiteral("delete from ") + texts + QStringLiteral(" where bm=? and dwbm=?"), {id, unit}) ||
+        if (!ExecuteSql(QStringLiteral("delete from ") + texts + QStringLiteral(" where bm=? and dwbm=?"),
+                        {id, unit}) ||
             !ExecuteSql(QStringLiteral("insert into ") + texts + QStringLiteral("(bm,dwbm,bz) values(?,?,?)"),
                         {id, unit, reason}) ||
-            (newReason && !ExecuteSql(QStringLiteral("insert into ") + reasons +
-                                          QStringLiteral("(dwbm,gznr,sqsj) values(?,?,?)"),
-                                      {unit, id, today})))
+            (newReason &&
+             !ExecuteSql(QStringLiteral("insert into ") + reasons + QStringLiteral("(dwbm,gznr,sqsj) values(?,?,?)"),
+                         {unit, id, today})))
             return false;
     }
     if (!tx.commit())
@@ -472,7 +475,8 @@ bool ProjectExcel::runImport(Workbook &book, ProjectKind kind)
     }
     QString done = QStringLiteral("成功转入Excel文件数据");
     if (kind == ProjectKind::Rescue)
-        done += QStringLiteral("\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与清查项目关系一项，如未修改将不能进行数据上报!");
+        done += QStringLiteral(
+            "\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与清查项目关系一项，如未修改将不能进行数据上报!");
     ShowMessage(done, 1);
     return true;
 }

@@ -25,7 +25,10 @@ public:
     static constexpr int NumberColumn = 1;
     static constexpr int NameColumn = 2;
 
-    static QString flag(ProjectKind kind) { return kind == ProjectKind::Rescue ? QStringLiteral("0") : QStringLiteral("1"); }
+    static QString flag(ProjectKind kind)
+    {
+        return kind == ProjectKind::Rescue ? QStringLiteral("0") : QStringLiteral("1");
+    }
     static QString templateName(ProjectKind kind);
     // The serial of a project number: what follows the last "-" of "unit-flag-serial"; without separators, the
     // number without a leading unit code and flag.

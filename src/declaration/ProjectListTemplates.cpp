@@ -123,8 +123,7 @@ void buildDetailTable(Workbook &book, const QString &label, const QString &title
     styleRange(s, {1, kTotalsRow, count, kTotalsRow}, [](CellFormat &f) { f.bold = true; });
     styleRange(s, {1, kTotalsRow, 1, kTotalsRow}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
 
-    put(s, 1, kNoteRow, QStringLiteral("填表人：　　　　　　　　联系电话：　　　　　　　　填表日期："),
-        printedColumns);
+    put(s, 1, kNoteRow, QStringLiteral("填表人：　　　　　　　　联系电话：　　　　　　　　填表日期："), printedColumns);
     styleRange(s, {1, kNoteRow, printedColumns, kNoteRow}, [](CellFormat &f) {
         f.fontSize = 10;
         f.horizontal = HorizontalAlignment::Left;
@@ -138,25 +137,26 @@ void buildDetailTable(Workbook &book, const QString &label, const QString &title
 void BuildRescueDetailTemplate(Workbook &book)
 {
     const QString money = QStringLiteral("【TBLXM!%1】");
-    buildDetailTable(
-        book, QStringLiteral("抢救明细"), QStringLiteral("Korvath抢救明细项目表"),
-        {
-            {QStringLiteral("项目编号"), 110, QStringLiteral("【TBLXM!BH】")},
-            {QStringLiteral("项目名称"), 150, QStringLiteral("【TBLXM!XMMC】"), {}, -1, false, true},
-            {QStringLiteral("抢救方式"), 80, QStringLiteral("【TBLXM!QJFS】")},
-            {QStringLiteral("抢救工作内容"), 190, QStringLiteral("【TBLXM!GZNR】"), {}, -1, false, true},
-            {QStringLiteral("抢救数量（卷、件）"), 64, QStringLiteral("【TBLXM!SL】"), QStringLiteral("【GS!SUM(SL)】"), 0},
-            {QStringLiteral("合计"), 64, QStringLiteral("【GS!HHJ】"), QStringLiteral("【GS!SUM(ZYSBJF+SJSBJF+QTJF)】"), 2,
-             true},
-            {QStringLiteral("中央财政"), 64, money.arg(QStringLiteral("ZYSBJF")), QStringLiteral("【GS!SUM(ZYSBJF)】"), 2,
-             true},
-            {QStringLiteral("省级财政"), 64, money.arg(QStringLiteral("SJSBJF")), QStringLiteral("【GS!SUM(SJSBJF)】"), 2,
-             true},
-            {QStringLiteral("其他"), 64, money.arg(QStringLiteral("QTJF")), QStringLiteral("【GS!SUM(QTJF)】"), 2, true},
-            {QStringLiteral("实施周期（月）"), 56, QStringLiteral("【TBLXM!SSZQ】")},
-            {QStringLiteral("详细工作内容"), 200, QStringLiteral("【GZNRXX】"), {}, -1, false, true},
-        },
-        10);
+    buildDetailTable(book, QStringLiteral("抢救明细"), QStringLiteral("Korvath抢救明细项目表"),
+                     {
+                         {QStringLiteral("项目编号"), 110, QStringLiteral("【TBLXM!BH】")},
+                         {QStringLiteral("项目名称"), 150, QStringLiteral("【TBLXM!XMMC】"), {}, -1, false, true},
+                         {QStringLiteral("抢救方式"), 80, QStringLiteral("【TBLXM!QJFS】")},
+                         {QStringLiteral("抢救工作内容"), 190, QStringLiteral("【TBLXM!GZNR】"), {}, -1, false, true},
+                         {QStringLiteral("抢救数量（卷、件）"), 64, QStringLiteral("【TBLXM!SL】"),
+                          QStringLiteral("【GS!SUM(SL)】"), 0},
+                         {QStringLiteral("合计"), 64, QStringLiteral("【GS!HHJ】"),
+                          QStringLiteral("【GS!SUM(ZYSBJF+SJSBJF+QTJF)】"), 2, true},
+                         {QStringLiteral("中央财政"), 64, money.arg(QStringLiteral("ZYSBJF")),
+                          QStringLiteral("【GS!SUM(ZYSBJF)】"), 2, true},
+                         {QStringLiteral("省级财政"), 64, money.arg(QStringLiteral("SJSBJF")),
+                          QStringLiteral("【GS!SUM(SJSBJF)】"), 2, true},
+                         {QStringLiteral("其他"), 64, money.arg(QStringLiteral("QTJF")),
+                          QStringLiteral("【GS!SUM(QTJF)】"), 2, true},
+                         {QStringLiteral("实施周期（月）"), 56, QStringLiteral("【TBLXM!SSZQ】")},
+                         {QStringLiteral("详细工作内容"), 200, QStringLiteral("【GZNRXX】"), {}, -1, false, true},
+                     },
+                     10);
 }
 
 void BuildProtectionDetailTemplate(Workbook &book)
@@ -172,13 +172,14 @@ void BuildProtectionDetailTemplate(Workbook &book)
              QStringLiteral("【GS!SUM(TCKMJ)】"), 0},
             {QStringLiteral("购置重点档案保护装具或设备（台件）"), 84, QStringLiteral("【TBLXM!ZJSB】"),
              QStringLiteral("【GS!SUM(ZJSB)】"), 0},
-            {QStringLiteral("合计"), 64, QStringLiteral("【GS!HHJ】"), QStringLiteral("【GS!SUM(ZYSBJF+SJSBJF+QTJF)】"), 2,
+            {QStringLiteral("合计"), 64, QStringLiteral("【GS!HHJ】"), QStringLiteral("【GS!SUM(ZYSBJF+SJSBJF+QTJF)】"),
+             2, true},
+            {QStringLiteral("中央财政"), 64, money.arg(QStringLiteral("ZYSBJF")), QStringLiteral("【GS!SUM(ZYSBJF)】"),
+             2, true},
+            {QStringLiteral("省级财政"), 64, money.arg(QStringLiteral("SJSBJF")), QStringLiteral("【GS!SUM(SJSBJF)】"),
+             2, true},
+            {QStringLiteral("其他"), 64, money.arg(QStringLiteral("QTJF")), QStringLiteral("【GS!SUM(QTJF)】"), 2,
              true},
-            {QStringLiteral("中央财政"), 64, money.arg(QStringLiteral("ZYSBJF")), QStringLiteral("【GS!SUM(ZYSBJF)】"), 2,
-             true},
-            {QStringLiteral("省级财政"), 64, money.arg(QStringLiteral("SJSBJF")), QStringLiteral("【GS!SUM(SJSBJF)】"), 2,
-             true},
-            {QStringLiteral("其他"), 64, money.arg(QStringLiteral("QTJF")), QStringLiteral("【GS!SUM(QTJF)】"), 2, true},
             {QStringLiteral("实施周期（月）"), 56, QStringLiteral("【TBLXM!SSZQ】")},
             {QStringLiteral("保护工作内容"), 190, QStringLiteral("【GZNRJJ】"), {}, -1, false, true},
             {QStringLiteral("详细工作内容"), 200, QStringLiteral("【GZNRXX】"), {}, -1, false, true},

@@ -35,7 +35,8 @@ FieldTable ProtectionProjectWindow::projectFields()
         wholeNumber(kSerial, QStringLiteral("TXTXMLS"), QStringLiteral("项目流水"), true),
         wholeNumber(kCapacity, QStringLiteral("TXTJZBHRL"), QStringLiteral("净增保护容量"), true),
         wholeNumber(QStringLiteral("tckmj"), QStringLiteral("TXTTCKMJ"), QStringLiteral("建成特藏库面积"), false),
-        wholeNumber(QStringLiteral("zjsb"), QStringLiteral("TXTZJSB"), QStringLiteral("购置重点档案保护装具或设备"), false),
+        wholeNumber(QStringLiteral("zjsb"), QStringLiteral("TXTZJSB"), QStringLiteral("购置重点档案保护装具或设备"),
+                    false),
     };
     fields << amountFields() << periodField();
     // The short work content is not required.

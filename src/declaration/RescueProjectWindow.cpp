@@ -44,8 +44,13 @@ FieldTable RescueProjectWindow::projectFields()
          .control = QStringLiteral("TXTXMMC"),
          .caption = QStringLiteral("项目名称"),
          .required = true},
-        {.column = kMethod, .control = QStringLiteral("TXTQJFS"), .caption = QStringLiteral("抢救方式"), .required = true},
-        {.column = kSurveyItem, .control = QStringLiteral("TxtQCID"), .caption = QStringLiteral("清查项目"),
+        {.column = kMethod,
+         .control = QStringLiteral("TXTQJFS"),
+         .caption = QStringLiteral("抢救方式"),
+         .required = true},
+        {.column = kSurveyItem,
+         .control = QStringLiteral("TxtQCID"),
+         .caption = QStringLiteral("清查项目"),
          .kind = FieldKind::Code},
         {.column = kShortText,
          .control = QStringLiteral("txtQJGZNR"),
@@ -160,10 +165,10 @@ QString RescueProjectWindow::surveyItemFault(const FieldTexts &texts) const
     if (!known)
         return QStringLiteral("清查项目不存在,请重新填写");
     // Another rescue project of the unit already rescues the item; the shown project itself does not count.
-    const QVariant others = QueryValue(
-        QStringLiteral("select count(*) from ") + YearTable(QStringLiteral("tblxm"), Session().CurrentYear) +
-            QStringLiteral(" where TOQCID=? and qjbh='0' and dwbm=? and XMLS<>?"),
-        {code, unitCode(), AddMode() ? QVariant(qint64(-1)) : QVariant(LoadedSerial())});
+    const QVariant others =
+        QueryValue(QStringLiteral("select count(*) from ") + YearTable(QStringLiteral("tblxm"), Session().CurrentYear) +
+                       QStringLiteral(" where TOQCID=? and qjbh='0' and dwbm=? and XMLS<>?"),
+                   {code, unitCode(), AddMode() ? QVariant(qint64(-1)) : QVariant(LoadedSerial())});
     if (!others.isValid() || others.toLongLong() > 0)
         return QStringLiteral("清查项目重复,请重新填写");
     return {};

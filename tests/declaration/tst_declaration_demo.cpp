@@ -117,12 +117,12 @@ private slots:
             const QStringList items = w.surveyItems();
             QVERIFY(items.size() >= 2);
             WindowDriver d(&w);
-            const QStringList controls = {QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),
-                                          QStringLiteral("TXTQJFS"),   QStringLiteral("TxtQCID"),
-                                          QStringLiteral("txtQJGZNR"), QStringLiteral("TXTQJSL"),
-                                          QStringLiteral("TXTSQJFZY"), QStringLiteral("TXTSQJFSJ"),
-                                          QStringLiteral("TXTSQJFQT")};
-            QVERIFY(declare(d, controls, {"1", "民国档案修裱", "修裱", items.at(0), "修裱破损案卷", "300", "6", "1", "0.5"},
+            const QStringList controls = {
+                QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),   QStringLiteral("TXTQJFS"),
+                QStringLiteral("TxtQCID"),   QStringLiteral("txtQJGZNR"), QStringLiteral("TXTQJSL"),
+                QStringLiteral("TXTSQJFZY"), QStringLiteral("TXTSQJFSJ"), QStringLiteral("TXTSQJFQT")};
+            QVERIFY(declare(d, controls,
+                            {"1", "民国档案修裱", "修裱", items.at(0), "修裱破损案卷", "300", "6", "1", "0.5"},
                             QStringLiteral("修裱全文"), ui.scripted));
             QVERIFY(declare(d, controls, {"2", "婚姻档案缩微", "缩微", items.at(1), "缩微拍摄", "800", "4.5", "1", "0"},
                             QStringLiteral("缩微全文"), ui.scripted));

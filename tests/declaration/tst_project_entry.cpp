@@ -87,9 +87,10 @@ int projectCount(const QString &flag)
 bool addProject(const QString &unit, const QString &flag, int serial, const QString &name, const QVariant &textId,
                 const QString &surveyItem = QString())
 {
-    return test::Exec(QStringLiteral("insert into tblxm2009(xmls,qjbh,dwbm,xmmc,sszq,qjfs,sl,zysbjf,sjsbjf,qtjf,qjgznrjj,"
-                                     "qjgznr,toqcid) values(?,?,?,?,6,'修裱',10,8,2,1,'简述',?,?)"),
-                      {serial, flag, unit, name, textId, surveyItem});
+    return test::Exec(
+        QStringLiteral("insert into tblxm2009(xmls,qjbh,dwbm,xmmc,sszq,qjfs,sl,zysbjf,sjsbjf,qtjf,qjgznrjj,"
+                       "qjgznr,toqcid) values(?,?,?,?,6,'修裱',10,8,2,1,'简述',?,?)"),
+        {serial, flag, unit, name, textId, surveyItem});
 }
 
 bool addSurveyItem(int serial, const QString &name)
@@ -107,24 +108,26 @@ bool choosePeriod(WindowDriver &d, const QString &text)
     return true;
 }
 
-const QStringList kRescueControls = {QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),
-                                     QStringLiteral("TXTQJFS"),   QStringLiteral("TxtQCID"),
-                                     QStringLiteral("txtQJGZNR"), QStringLiteral("TXTQJSL"),
-                                     QStringLiteral("TXTSQJFZY"), QStringLiteral("TXTSQJFSJ"),
-                                     QStringLiteral("TXTSQJFQT")};
-const QStringList kRescueGood = {QStringLiteral("7"),    QStringLiteral("婚姻登记档案抢救"),
-                                 QStringLiteral("修裱"), QStringLiteral("[1]民国档案"),
-                                 QStringLiteral("修复破损案卷"), QStringLiteral("120"),
-                                 QStringLiteral("10"),   QStringLiteral("2"),
+const QStringList kRescueControls = {
+    QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),   QStringLiteral("TXTQJFS"),
+    QStringLiteral("TxtQCID"),   QStringLiteral("txtQJGZNR"), QStringLiteral("TXTQJSL"),
+    QStringLiteral("TXTSQJFZY"), QStringLiteral("TXTSQJFSJ"), QStringLiteral("TXTSQJFQT")};
+const QStringList kRescueGood = {QStringLiteral("7"),
+                                 QStringLiteral("婚姻登记档案抢救"),
+                                 QStringLiteral("修裱"),
+                                 QStringLiteral("[1]民国档案"),
+                                 QStringLiteral("修复破损案卷"),
+                                 QStringLiteral("120"),
+                                 QStringLiteral("10"),
+                                 QStringLiteral("2"),
                                  QStringLiteral("1")};
-const QStringList kProtectionControls = {QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),
-                                         QStringLiteral("TXTJZBHRL"), QStringLiteral("TXTTCKMJ"),
-                                         QStringLiteral("TXTZJSB"),   QStringLiteral("TXTSQJFZY"),
-                                         QStringLiteral("TXTSQJFSJ"), QStringLiteral("TXTSQJFQT"),
-                                         QStringLiteral("txtBHGZNR")};
+const QStringList kProtectionControls = {
+    QStringLiteral("TXTXMLS"),   QStringLiteral("TXTXMMC"),   QStringLiteral("TXTJZBHRL"),
+    QStringLiteral("TXTTCKMJ"),  QStringLiteral("TXTZJSB"),   QStringLiteral("TXTSQJFZY"),
+    QStringLiteral("TXTSQJFSJ"), QStringLiteral("TXTSQJFQT"), QStringLiteral("txtBHGZNR")};
 const QStringList kProtectionGood = {QStringLiteral("3"),  QStringLiteral("特藏库建设"), QStringLiteral("500"),
-                                     QStringLiteral("80"), QStringLiteral("12"),        QStringLiteral("20"),
-                                     QStringLiteral("5"),  QStringLiteral("1"),         QStringLiteral("密集架")};
+                                     QStringLiteral("80"), QStringLiteral("12"),         QStringLiteral("20"),
+                                     QStringLiteral("5"),  QStringLiteral("1"),          QStringLiteral("密集架")};
 
 // Applies "CONTROL=value" changes to a row of good values; "COMSSZQ=" leaves the period unchosen.
 bool fillCase(WindowDriver &d, const QStringList &controls, QStringList values, const QStringList &changes)
@@ -184,8 +187,7 @@ private slots:
         row("name empty", {"TXTXMMC="}, "项目名称不许空", "TXTXMMC");
         row("method empty", {"TXTQJFS="}, "抢救方式不许空", "TXTQJFS");
         row("survey item empty", {"TxtQCID="}, "清查项目不许空", "TxtQCID");
-        row("survey item without brackets", {"TxtQCID=民国档案"}, "清查项目输入不合法,格式为 '[代码]名称' ",
-            "TxtQCID");
+        row("survey item without brackets", {"TxtQCID=民国档案"}, "清查项目输入不合法,格式为 '[代码]名称' ", "TxtQCID");
         row("survey item unknown", {"TxtQCID=[1]土地档案"}, "清查项目不存在,请重新填写", "TxtQCID");
         row("survey item linked twice", {"TxtQCID=[2]土地档案"}, "清查项目重复,请重新填写", "TxtQCID");
         row("work content empty", {"txtQJGZNR="}, "抢救工作内容不许空", "txtQJGZNR");
@@ -320,10 +322,18 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("acquisition without an item") << "档案征集" << "" << "5" << true;
-        QTest::newRow("own item kept") << "修裱" << "[2]土地档案" << "5" << true;
-        QTest::newRow("own item kept with a new serial") << "修裱" << "[2]土地档案" << "9" << true;
-        QTest::newRow("another method needs an item") << "修裱" << "" << "5" << false;
+        QTest::newRow("acquisition without an item") << "档案征集"
+                                                     << ""
+                                                     << "5" << true;
+        QTest::newRow("own item kept") << "修裱"
+                                       << "[2]土地档案"
+                                       << "5" << true;
+        QTest::newRow("own item kept with a new serial") << "修裱"
+                                                         << "[2]土地档案"
+                                                         << "9" << true;
+        QTest::newRow("another method needs an item") << "修裱"
+                                                      << ""
+                                                      << "5" << false;
     }
     void surveyLinkRules()
     {

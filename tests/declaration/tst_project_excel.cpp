@@ -28,13 +28,14 @@ QVariant value(const QString &sql, const QVariantList &values = {})
 // amounts are in it: they start equal to the applied ones.
 QString projects(const QString &flag)
 {
-    return value(QStringLiteral(
-                     "select group_concat(line, char(10)) from (select p.xmls||'|'||p.xmmc||'|'||coalesce(p.qjfs,'')||'|'"
-                     "||p.sl||'|'||coalesce(p.tckmj,'-')||'|'||coalesce(p.zjsb,'-')||'|'||p.zysbjf||'|'||p.sjsbjf||'|'"
-                     "||p.qtjf||'|'||p.sjhdzyjf||'|'||p.sjhdsjjf||'|'||p.sjhdqtjf||'|'||coalesce(p.sszq,'-')||'|'"
-                     "||coalesce(p.qjgznrjj,'')||'|'||coalesce(b.bz,'-') as line from tblxm2009 p left join tblbz2009 b "
-                     "on b.bm=p.qjgznr and b.dwbm=p.dwbm where p.dwbm=? and p.qjbh=? order by p.xmls)"),
-                 {kUnit, flag})
+    return value(
+               QStringLiteral(
+                   "select group_concat(line, char(10)) from (select p.xmls||'|'||p.xmmc||'|'||coalesce(p.qjfs,'')||'|'"
+                   "||p.sl||'|'||coalesce(p.tckmj,'-')||'|'||coalesce(p.zjsb,'-')||'|'||p.zysbjf||'|'||p.sjsbjf||'|'"
+                   "||p.qtjf||'|'||p.sjhdzyjf||'|'||p.sjhdsjjf||'|'||p.sjhdqtjf||'|'||coalesce(p.sszq,'-')||'|'"
+                   "||coalesce(p.qjgznrjj,'')||'|'||coalesce(b.bz,'-') as line from tblxm2009 p left join tblbz2009 b "
+                   "on b.bm=p.qjgznr and b.dwbm=p.dwbm where p.dwbm=? and p.qjbh=? order by p.xmls)"),
+               {kUnit, flag})
         .toString();
 }
 
@@ -76,17 +77,34 @@ QString writeList(const QString &folder, const QList<QStringList> &rows, int col
 // A good rescue row: number, name, method, short text, quantity, total, central, provincial, other, period, text.
 QStringList rescueRow(const QString &number = QStringLiteral("410122001-0-1"))
 {
-    return {number, QStringLiteral("新项目"), QStringLiteral("修裱"), QStringLiteral("简述"), QStringLiteral("50"),
-            QStringLiteral("13"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("6"),
+    return {number,
+            QStringLiteral("新项目"),
+            QStringLiteral("修裱"),
+            QStringLiteral("简述"),
+            QStringLiteral("50"),
+            QStringLiteral("13"),
+            QStringLiteral("10"),
+            QStringLiteral("2"),
+            QStringLiteral("1"),
+            QStringLiteral("6"),
             QStringLiteral("全文")};
 }
 
 // A good protection row: number, name, capacity, area, fittings, total, three amounts, period, short text, text.
 QStringList protectionRow(const QString &number = QStringLiteral("410122001-1-1"))
 {
-    return {number, QStringLiteral("新保护项目"), QStringLiteral("300"), QStringLiteral("60"), QStringLiteral("8"),
-            QStringLiteral("13"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12"),
-            QStringLiteral("简述"), QStringLiteral("全文")};
+    return {number,
+            QStringLiteral("新保护项目"),
+            QStringLiteral("300"),
+            QStringLiteral("60"),
+            QStringLiteral("8"),
+            QStringLiteral("13"),
+            QStringLiteral("10"),
+            QStringLiteral("2"),
+            QStringLiteral("1"),
+            QStringLiteral("12"),
+            QStringLiteral("简述"),
+            QStringLiteral("全文")};
 }
 
 QStringList changed(QStringList row, int column, const QString &text)
@@ -111,10 +129,10 @@ private slots:
         Session().AmountLimits = {5, 0, 0};
         QVERIFY(addProject("0", 3, "婚姻档案修复", "修裱", 120, {}, {}, 12.5, 2, 0.75, 6, "修复破损案卷",
                            200903100000000001LL, "第一步清点\n第二步修裱"));
-        QVERIFY(addProject("0", 11, "档案征集", "征集", 30, {}, {}, 8, 0, 0, 12, "征集散存档案", 200903100000000002LL,
-                           ""));
-        QVERIFY(addProject("1", 2, "特藏库建设", "", 5000, 300, 20, 50, 10, 5.5, 12, "新建特藏库",
-                           200903100000000003LL, "库房全文"));
+        QVERIFY(
+            addProject("0", 11, "档案征集", "征集", 30, {}, {}, 8, 0, 0, 12, "征集散存档案", 200903100000000002LL, ""));
+        QVERIFY(addProject("1", 2, "特藏库建设", "", 5000, 300, 20, 50, 10, 5.5, 12, "新建特藏库", 200903100000000003LL,
+                           "库房全文"));
         QVERIFY(addProject("1", 7, "购置密集架", "", 800, {}, 40, 9, 1, 0, 3, "", 200903100000000004LL, ""));
     }
     void cleanup() { m_inst.reset(); }
@@ -178,19 +196,22 @@ private slots:
         row("area with decimals", protection, {changed(protectionRow(), 4, "60.5")}, "数据的建造特长库面积请填写整数");
         row("fittings empty", protection, {changed(protectionRow(), 5, "")}, "数据的购置装具或设备不许空");
         row("fittings not a number", protection, {changed(protectionRow(), 5, "几")}, "数据的购置装具或设备请填写数字");
-        row("fittings with decimals", protection, {changed(protectionRow(), 5, "2.5")}, "数据的购置装具或设备请填写整数");
+        row("fittings with decimals", protection, {changed(protectionRow(), 5, "2.5")},
+            "数据的购置装具或设备请填写整数");
         row("protection central below its minimum", protection, {changed(protectionRow(), 7, "1")},
             "数据的申请经费中央财政不能小于5万元");
-        QTest::newRow("fault in a later row") << rescue << QList<QStringList>{rescueRow(), changed(rescueRow("2"), 7, "x")}
-                                              << QStringLiteral("Excel导入文件中第8行数据的申请经费中央财政请填写数字");
+        QTest::newRow("fault in a later row")
+            << rescue << QList<QStringList>{rescueRow(), changed(rescueRow("2"), 7, "x")}
+            << QStringLiteral("Excel导入文件中第8行数据的申请经费中央财政请填写数字");
         // Faults without a row message of their own fail the import as a whole.
         QTest::newRow("serial repeated") << rescue
-                                         << QList<QStringList>{rescueRow(QStringLiteral("5")), rescueRow(QStringLiteral("410122001-0-5"))}
+                                         << QList<QStringList>{rescueRow(QStringLiteral("5")),
+                                                               rescueRow(QStringLiteral("410122001-0-5"))}
                                          << QString();
-        QTest::newRow("provincial not a number") << rescue << QList<QStringList>{changed(rescueRow(), 8, "二")}
-                                                 << QString();
-        QTest::newRow("other not a number") << protection << QList<QStringList>{changed(protectionRow(), 9, "一")}
-                                            << QString();
+        QTest::newRow("provincial not a number")
+            << rescue << QList<QStringList>{changed(rescueRow(), 8, "二")} << QString();
+        QTest::newRow("other not a number")
+            << protection << QList<QStringList>{changed(protectionRow(), 9, "一")} << QString();
     }
     void rowMessages()
     {
@@ -226,10 +247,12 @@ private slots:
         QFETCH(QString, number);
         QFETCH(int, serial);
         // A row without a name is skipped, however full its other cells are.
-        const QString path = writeList(m_inst->home(), {rescueRow(number), changed(rescueRow(QStringLiteral("x")), 2, "")}, 11);
+        const QString path =
+            writeList(m_inst->home(), {rescueRow(number), changed(rescueRow(QStringLiteral("x")), 2, "")}, 11);
         Workbook book;
         QString message;
-        QVERIFY2(ProjectExcel::importList(book, ProjectKind::Rescue, path, kUnit, kYear, &message), qPrintable(message));
+        QVERIFY2(ProjectExcel::importList(book, ProjectKind::Rescue, path, kUnit, kYear, &message),
+                 qPrintable(message));
         QCOMPARE(value(QStringLiteral("select group_concat(xmls||'|'||sqsj) from tblxm2009 where qjbh='0'")).toString(),
                  QString::number(serial) + QStringLiteral("|20090310"));
         // The rescue texts of the replaced projects are gone; the new project's text is there.
@@ -262,8 +285,9 @@ private slots:
         ui->answers.enqueue(true);
         QVERIFY(ProjectExcel::runImport(book, ProjectKind::Rescue));
         QCOMPARE(ui->questionsAsked, QStringList{QStringLiteral("转入Excel数据将覆盖原始数据,是否继续?")});
-        QCOMPARE(ui->lastText(), QStringLiteral("成功转入Excel文件数据\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与"
-                                                "清查项目关系一项，如未修改将不能进行数据上报!"));
+        QCOMPARE(ui->lastText(),
+                 QStringLiteral("成功转入Excel文件数据\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与"
+                                "清查项目关系一项，如未修改将不能进行数据上报!"));
         ui->clear();
         ui->fileNames.enqueue(writeList(m_inst->home(), {changed(rescueRow(), 5, "")}, 11));
         ui->answers.enqueue(true);
@@ -310,9 +334,9 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(test::Exec(QStringLiteral("insert into tbldw(dwbm,dwmc,kfjzmj) values(?,'旧名称',1)"), {kUnit}));
         Session().ApplicationDate.clear();
-        QMap<QString, QString> sheet = {{"2,4", "新名称档案馆"}, {"2,5", "张三"},      {"5,5", "郑州市一号"},
-                                        {"2,6", "0371-1234"},    {"5,6", "a@b.cn"},    {"2,7", "800"},
-                                        {"6,7", "600"},          {"2,8", "50000"},     {"6,8", "1200"},
+        QMap<QString, QString> sheet = {{"2,4", "新名称档案馆"}, {"2,5", "张三"},   {"5,5", "郑州市一号"},
+                                        {"2,6", "0371-1234"},    {"5,6", "a@b.cn"}, {"2,7", "800"},
+                                        {"6,7", "600"},          {"2,8", "50000"},  {"6,8", "1200"},
                                         {"2,9", "申请理由全文"}};
         for (const QString &cell : cells)
             sheet[cell.section(QLatin1Char('='), 0, 0)] = cell.section(QLatin1Char('='), 1);
@@ -329,10 +353,11 @@ private slots:
         const bool ok = ProjectExcel::importProfile(reader, path, kUnit, kYear, &shown);
         QCOMPARE(shown, message);
         QCOMPARE(ok, message.isEmpty());
-        const QString unit = value(QStringLiteral("select dwmc||'|'||coalesce(kfjzmj,'')||'|'||coalesce(symj,'')||'|'||"
-                                                  "coalesce(gcdazl,'')||'|'||coalesce(gjzddas,'') from tbldw where dwbm=?"),
-                                   {kUnit})
-                                 .toString();
+        const QString unit =
+            value(QStringLiteral("select dwmc||'|'||coalesce(kfjzmj,'')||'|'||coalesce(symj,'')||'|'||"
+                                 "coalesce(gcdazl,'')||'|'||coalesce(gjzddas,'') from tbldw where dwbm=?"),
+                  {kUnit})
+                .toString();
         if (!ok) {
             QCOMPARE(unit, QStringLiteral("旧名称|1.0|||"));
             QCOMPARE(value(QStringLiteral("select count(*) from tblly2009")).toInt(), 0);
