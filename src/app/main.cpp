@@ -10,6 +10,8 @@
 #include "declaration/ReasonWindow.h"
 #include "declaration/RescueMethodPicker.h"
 #include "declaration/WorkContentEditor.h"
+#include "declaration/ProtectionProjectWindow.h"
+#include "declaration/RescueProjectWindow.h"
 #include "demo/DemoData.h"
 #include "exchange/BackupWindow.h"
 #include "exchange/CollectionWindow.h"
@@ -105,6 +107,10 @@ void registerWindows()
     kv::RegisterWindow(QStringLiteral("frm_Tamsel上报情况"), [](QWidget *parent) -> QDialog * {
         return new kv::ReportingStatusWindow(kv::PackageKind::Survey, parent);
     });
+    kv::RegisterWindow(QStringLiteral("frm_抢救项目填报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RescueProjectWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_保护项目填报"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ProtectionProjectWindow(parent); });
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
     registerDeclarationWindows();

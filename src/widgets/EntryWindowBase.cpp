@@ -124,6 +124,14 @@ void EntryWindowBase::setReadOnly(bool readOnly)
     updateButtons();
 }
 
+void EntryWindowBase::setAddAllowed(bool allowed)
+{
+    m_addAllowed = allowed;
+    if (!allowed && m_state == State::Adding)
+        browse(m_tree->currentItem());
+    updateButtons();
+}
+
 QWidget *EntryWindowBase::control(const QString &column) const
 {
     const int index = fields().indexOf(column);
@@ -373,7 +381,7 @@ QString EntryWindowBase::deleteQuestion() const
 void EntryWindowBase::updateButtons()
 {
     const bool browsingRecord = m_state == State::Browsing && m_loadedKey.has_value();
-    enableButton(m_addButton, !m_readOnly && (m_state == State::Browsing || m_savedWhileAdding));
+    enableButton(m_addButton, !m_readOnly && m_addAllowed && (m_state == State::Browsing || m_savedWhileAdding));
     enableButton(m_modifyButton, !m_readOnly && browsingRecord);
     enableButton(m_deleteButton, !m_readOnly && browsingRecord);
     enableButton(m_saveButton, !m_readOnly && m_state != State::Browsing);
@@ -383,7 +391,7 @@ void EntryWindowBase::updateButtons()
 
 void EntryWindowBase::add()
 {
-    if (m_readOnly)
+    if (m_readOnly || !m_addAllowed)
         return;
     m_state = State::Adding;
     m_savedWhileAdding = false;

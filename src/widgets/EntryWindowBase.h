@@ -79,6 +79,8 @@ protected:
     void setUpEntry(FieldTable fields, RecordStore store, Texts texts);
     // For a unit other than the one logged in: the records can be looked at, not changed.
     void setReadOnly(bool readOnly);
+    // Records can be changed but no new one added (an office looking after another unit's records).
+    void setAddAllowed(bool allowed);
 
     const FieldTable &fields() const { return m_validator.table(); }
     const RecordStore &store() const { return m_store; }
@@ -145,6 +147,7 @@ private:
     QList<QWidget *> m_followers;
     State m_state = State::Browsing;
     bool m_readOnly = false;
+    bool m_addAllowed = true;
     bool m_savedWhileAdding = false;              // a record was added since 增加: 增加 is enabled again
     QTreeWidgetItem *m_nodeMadeCurrent = nullptr; // by the last mouse press, so its click is not a second move
     std::optional<RecordKey> m_loadedKey;

@@ -83,6 +83,7 @@ class FieldTable
 public:
     FieldTable() = default;
     FieldTable(std::initializer_list<Field> fields) : m_fields(fields) {}
+    explicit FieldTable(QList<Field> fields) : m_fields(std::move(fields)) {}
 
     int size() const { return int(m_fields.size()); }
     const Field &at(int index) const { return m_fields.at(index); }
