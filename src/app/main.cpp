@@ -12,6 +12,7 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
@@ -49,6 +50,7 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::RestoreWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_Convert"),
                        [](QWidget *parent) -> QDialog * { return new kv::ConvertWindow(parent); });
+    kv::RegisterReviewWindows();
     kv::RegisterManagementWindows();
 }
 

@@ -55,8 +55,8 @@ QStringList CentralApprovalReasonItems(const QString &stateCell)
     return items;
 }
 
-bool LoadCentralApproval(Workbook &workbook, const QString &templateName, const QString &unitCode,
-                         const QString &year, int *rowsOut, QString *error)
+bool LoadCentralApproval(Workbook &workbook, const QString &templateName, const QString &unitCode, const QString &year,
+                         int *rowsOut, QString *error)
 {
     if (!ReportTemplate::open(workbook, templateName, TemplateStyle::UnitTable, error))
         return false;
@@ -64,8 +64,8 @@ bool LoadCentralApproval(Workbook &workbook, const QString &templateName, const 
     Recordset rs;
     if (table.isEmpty() ||
         !OpenRecordset(rs,
-                       QStringLiteral("select XMLS,XMMC,QJFS,QJGZNRJJ,SL,ZYZZHDJF,ZYZZSHZT,ZYZZSHYJ,qjbh from ") + table +
-                           QStringLiteral(" where DWBM=? order by dwbm,qjbh,xmls"),
+                       QStringLiteral("select XMLS,XMMC,QJFS,QJGZNRJJ,SL,ZYZZHDJF,ZYZZSHZT,ZYZZSHYJ,qjbh from ") +
+                           table + QStringLiteral(" where DWBM=? order by dwbm,qjbh,xmls"),
                        {unitCode.trimmed()})) {
         if (error)
             *error = QStringLiteral("读取项目失败");

@@ -29,8 +29,8 @@ inline const QString CentralApprovalTemplate = QStringLiteral("下级单位填�
 
 // Opens the template and writes the unit's projects into rows 2 .. last-1; false with a text for the user.
 // The state and reason cells show "[code]name" when the name is among the codes.
-bool LoadCentralApproval(Workbook &workbook, const QString &templateName, const QString &unitCode,
-                         const QString &year, int *rows = nullptr, QString *error = nullptr);
+bool LoadCentralApproval(Workbook &workbook, const QString &templateName, const QString &unitCode, const QString &year,
+                         int *rows = nullptr, QString *error = nullptr);
 
 // The states as the state cells' list offers them ("[code]name").
 QStringList CentralApprovalStateItems();

@@ -45,9 +45,8 @@ ExpertReviewWindow::ExpertReviewWindow(QWidget *parent)
     buildMenu();
     buildTree();
 
-    connect(m_ui->TreeMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        showUnit(item && item->parent() ? CodeTree::codeOf(item) : QString());
-    });
+    connect(m_ui->TreeMain, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showUnit(item && item->parent() ? CodeTree::codeOf(item) : QString()); });
     connect(m_ui->CellMain, &SheetView::cellClicked, this, [this](int, int row, int) { showDetails(row); });
     connect(m_ui->CellMain, &SheetView::cellDoubleClicked, this, [this](int, int row, int) { openReview(row); });
     connect(m_ui->PicSelect, &QPushButton::toggled, this, [this](bool on) {

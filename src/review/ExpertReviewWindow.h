@@ -2,8 +2,8 @@
 // frm_专家审核: the units in a tree, the project list of the picked unit at the reviewer's level, the details
 // and history of the current project; a double click opens the review of a project.
 #include "reports/ReportWindowBase.h"
-#include "review/ReviewList.h"
 #include "review/ReviewDetails.h"
+#include "review/ReviewList.h"
 #include "review/ReviewStore.h"
 
 #include <memory>

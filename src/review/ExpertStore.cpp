@@ -29,7 +29,8 @@ bool DeleteExpert(const QString &expertCode, QString *error)
 
 QString LoadExpertPermission(const QString &expertCode)
 {
-    const QVariant value = QueryValue(QStringLiteral("select xzqhbm from tblzjqx where zjbm=?"), {expertCode.trimmed()});
+    const QVariant value =
+        QueryValue(QStringLiteral("select xzqhbm from tblzjqx where zjbm=?"), {expertCode.trimmed()});
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 

@@ -57,11 +57,12 @@ void ReviewDetailWindow::setReview(ReviewKind kind, const ProjectKey &project)
 
     Recordset rs;
     const QString table = YearTable(QStringLiteral("tblxm"), Session().CurrentYear);
-    const bool found = !table.isEmpty() && OpenRecordset(rs,
-                                                         QStringLiteral("select * from ") + table +
-                                                             QStringLiteral(" where DWBM=? and XMLS=? and QJBH=?"),
-                                                         {project.unitCode, project.xmls, project.qjbh}) &&
-                       !rs.isEmpty();
+    const bool found =
+        !table.isEmpty() &&
+        OpenRecordset(rs,
+                      QStringLiteral("select * from ") + table + QStringLiteral(" where DWBM=? and XMLS=? and QJBH=?"),
+                      {project.unitCode, project.xmls, project.qjbh}) &&
+        !rs.isEmpty();
     fillStates();
     if (!found)
         return;
@@ -157,8 +158,8 @@ void ReviewDetailWindow::editOther()
     if (!window)
         return;
     // The correction window takes the project as unit code, rescue flag and serial number.
-    QMetaObject::invokeMethod(window, "setProject", Q_ARG(QString, m_project.unitCode),
-                              Q_ARG(QString, m_project.qjbh), Q_ARG(QString, m_project.xmls));
+    QMetaObject::invokeMethod(window, "setProject", Q_ARG(QString, m_project.unitCode), Q_ARG(QString, m_project.qjbh),
+                              Q_ARG(QString, m_project.xmls));
     Interaction::instance()->execModal(window);
     delete window;
 }

@@ -26,7 +26,7 @@ public:
     // The level and the project; the fields show the project's current result at that level.
     void setReview(ReviewKind kind, const ProjectKey &project);
 
-    bool confirm();      // cmdOk
+    bool confirm();       // cmdOk
     bool deleteProject(); // cmdSC
     void editOther();     // Command1
 

@@ -52,8 +52,9 @@ History surveyItemHistory(ReviewKind kind, const ProjectKey &project, const QStr
     if (OpenRecordset(item, QStringLiteral("select * from MyTableView2 where dwbm=? and CAST(xmls AS TEXT)=?"),
                       {project.unitCode, toqcid}) &&
         !item.isEmpty()) {
-        history.item = text(item, QStringLiteral("xmmc")) + QStringLiteral("（总量") + text(item, QStringLiteral("dazl")) +
-                       QStringLiteral("，应抢救") + text(item, QStringLiteral("ynqjsl")) + QStringLiteral("，已抢救") +
+        history.item = text(item, QStringLiteral("xmmc")) + QStringLiteral("（总量") +
+                       text(item, QStringLiteral("dazl")) + QStringLiteral("，应抢救") +
+                       text(item, QStringLiteral("ynqjsl")) + QStringLiteral("，已抢救") +
                        text(item, QStringLiteral("yiqjsl")) + QStringLiteral("，待抢救") +
                        text(item, QStringLiteral("dqjsl")) + QStringLiteral("）");
     }
@@ -82,11 +83,9 @@ History surveyItemHistory(ReviewKind kind, const ProjectKey &project, const QStr
                      QStringLiteral("，数量") + QString::number(sl) + QStringLiteral("，核定") + amount(f) +
                      QStringLiteral("万元");
     }
-    history.summary = QStringLiteral("历年立项%1个，已抢救%2卷(件)，核定经费%3万元")
-                          .arg(projects)
-                          .arg(quantity)
-                          .arg(amount(funds)) +
-                      AmountPerVolumeText(funds, quantity);
+    history.summary =
+        QStringLiteral("历年立项%1个，已抢救%2卷(件)，核定经费%3万元").arg(projects).arg(quantity).arg(amount(funds)) +
+        AmountPerVolumeText(funds, quantity);
     history.years = years.join(QStringLiteral("；"));
     return history;
 }
@@ -135,7 +134,8 @@ bool FillReviewDetail(Workbook &workbook, ReviewKind kind, const ProjectKey &pro
         FieldRule::number(QStringLiteral("【ZYSBJF】"), QStringLiteral("zysbjf")),
         FieldRule::number(QStringLiteral("【SJSBJF】"), QStringLiteral("sjsbjf")),
         FieldRule::number(QStringLiteral("【QTJF】"), QStringLiteral("qtjf")),
-        FieldRule::computed(QStringLiteral("【HJSBJF】"), ValueKind::Number, [=](const Recordset &) { return applied; }),
+        FieldRule::computed(QStringLiteral("【HJSBJF】"), ValueKind::Number,
+                            [=](const Recordset &) { return applied; }),
         FieldRule::text(QStringLiteral("【SHZT】"), columns.state),
         FieldRule::text(QStringLiteral("【SHLY】"), columns.reason),
         FieldRule::computed(QStringLiteral("【HDJF】"), ValueKind::Number,
@@ -144,14 +144,16 @@ bool FillReviewDetail(Workbook &workbook, ReviewKind kind, const ProjectKey &pro
                             [=](const Recordset &) {
                                 return history.item.isEmpty() ? QStringLiteral("未关联清查项目") : history.item;
                             }),
-        FieldRule::computed(QStringLiteral("【BXM】"), ValueKind::Text,
-                            [=](const Recordset &) {
-                                return QStringLiteral("数量%1卷(件)，申报经费%2万元").arg(quantity).arg(amount(applied)) +
-                                       AmountPerVolumeText(applied, quantity);
-                            }),
+        FieldRule::computed(
+            QStringLiteral("【BXM】"), ValueKind::Text,
+            [=](const Recordset &) {
+                return QStringLiteral("数量%1卷(件)，申报经费%2万元").arg(quantity).arg(amount(applied)) +
+                       AmountPerVolumeText(applied, quantity);
+            }),
         FieldRule::computed(QStringLiteral("【LNSL】"), ValueKind::Text,
                             [=](const Recordset &) { return history.summary; }),
-        FieldRule::computed(QStringLiteral("【LNQK】"), ValueKind::Text, [=](const Recordset &) { return history.years; }),
+        FieldRule::computed(QStringLiteral("【LNQK】"), ValueKind::Text,
+                            [=](const Recordset &) { return history.years; }),
     };
     FillFromRecord(workbook, 0, rs, fields);
     ClearPlaceholders(workbook);

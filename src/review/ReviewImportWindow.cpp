@@ -1,8 +1,8 @@
 #include "review/ReviewImportWindow.h"
 
-#include "core/Settings.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
+#include "core/Settings.h"
 #include "reports/ProgressBarProgress.h"
 #include "widgets/FormIcon.h"
 
@@ -24,9 +24,9 @@ ReviewImportWindow::~ReviewImportWindow() = default;
 
 void ReviewImportWindow::selectFile()
 {
-    const QString path = Interaction::instance()->openFileName(
-        QStringLiteral("选择导入文件"), HomePath(QStringLiteral("OUTFILE")),
-        QStringLiteral("EXCEL文件 (*.xls *.xlsx)"));
+    const QString path =
+        Interaction::instance()->openFileName(QStringLiteral("选择导入文件"), HomePath(QStringLiteral("OUTFILE")),
+                                              QStringLiteral("EXCEL文件 (*.xls *.xlsx)"));
     if (!path.isEmpty())
         m_ui->txtFilePath->setText(path);
 }

@@ -19,8 +19,8 @@ public:
     explicit ReviewImportWindow(QWidget *parent = nullptr);
     ~ReviewImportWindow() override;
 
-    void selectFile();      // cmdSelFile
-    bool importFile();      // cmdOk
+    void selectFile(); // cmdSelFile
+    bool importFile(); // cmdOk
     const ReviewImportResult &result() const { return m_result; }
 
 private:

@@ -28,22 +28,20 @@ const ReviewColumns &ColumnsOf(ReviewKind kind)
         {QStringLiteral("SJHDZYJF"), QStringLiteral("SJHDSJJF"), QStringLiteral("SJHDQTJF")},
         {QStringLiteral("省级核定中央经费"), QStringLiteral("省级核定省级经费"), QStringLiteral("省级核定其他经费")},
         QStringLiteral("省级专家审核列表.cll")};
-    static const ReviewColumns centralExpert{
-        QStringLiteral("ZYZJSHZT"),
-        QStringLiteral("ZYZJSHYJ"),
-        QStringLiteral("ZYZJSFZC"),
-        {QStringLiteral("ZJHDJF"), QStringLiteral("ZYZZHDJF")},
-        {QStringLiteral("ZJHDJF")},
-        {QStringLiteral("专家审定经费"), QStringLiteral("中央最终核定经费")},
-        QStringLiteral("中央专家审核列表.cll")};
-    static const ReviewColumns centralFinal{
-        QStringLiteral("ZYZZSHZT"),
-        QStringLiteral("ZYZZSHYJ"),
-        QStringLiteral("ZYSFZC"),
-        {QStringLiteral("ZJHDJF"), QStringLiteral("ZYZZHDJF")},
-        {QStringLiteral("ZYZZHDJF")},
-        {QStringLiteral("专家审定经费"), QStringLiteral("中央最终核定经费")},
-        QStringLiteral("中央最终审核列表.cll")};
+    static const ReviewColumns centralExpert{QStringLiteral("ZYZJSHZT"),
+                                             QStringLiteral("ZYZJSHYJ"),
+                                             QStringLiteral("ZYZJSFZC"),
+                                             {QStringLiteral("ZJHDJF"), QStringLiteral("ZYZZHDJF")},
+                                             {QStringLiteral("ZJHDJF")},
+                                             {QStringLiteral("专家审定经费"), QStringLiteral("中央最终核定经费")},
+                                             QStringLiteral("中央专家审核列表.cll")};
+    static const ReviewColumns centralFinal{QStringLiteral("ZYZZSHZT"),
+                                            QStringLiteral("ZYZZSHYJ"),
+                                            QStringLiteral("ZYSFZC"),
+                                            {QStringLiteral("ZJHDJF"), QStringLiteral("ZYZZHDJF")},
+                                            {QStringLiteral("ZYZZHDJF")},
+                                            {QStringLiteral("专家审定经费"), QStringLiteral("中央最终核定经费")},
+                                            QStringLiteral("中央最终审核列表.cll")};
     static const ReviewColumns none{};
     switch (kind) {
     case ReviewKind::Provincial:

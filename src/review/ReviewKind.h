@@ -9,7 +9,7 @@ namespace kv {
 enum class ReviewKind
 {
     None = 0,
-    Provincial = 1,   // reviewing user of an office other than the central one
+    Provincial = 1,    // reviewing user of an office other than the central one
     CentralExpert = 2, // reviewing user of the central office other than the administrator
     CentralFinal = 3,  // the administrator of the central office
 };
@@ -28,13 +28,13 @@ enum class ReviewListMode
 
 struct ReviewColumns
 {
-    QString state;         // state column (SJZJSHZT, ZYZJSHZT, ZYZZSHZT)
-    QString reason;        // reason column
-    QString passFlag;      // pass flag column (SFZC, ZYZJSFZC, ZYSFZC)
-    QStringList amounts;   // amount columns shown in the detail window, in the order of its fields
-    QStringList written;   // the amount columns this level writes (a subset of `amounts`)
-    QStringList labels;    // captions of the amount fields
-    QString templateName;  // the list template of the level
+    QString state;        // state column (SJZJSHZT, ZYZJSHZT, ZYZZSHZT)
+    QString reason;       // reason column
+    QString passFlag;     // pass flag column (SFZC, ZYZJSFZC, ZYSFZC)
+    QStringList amounts;  // amount columns shown in the detail window, in the order of its fields
+    QStringList written;  // the amount columns this level writes (a subset of `amounts`)
+    QStringList labels;   // captions of the amount fields
+    QString templateName; // the list template of the level
 };
 
 const ReviewColumns &ColumnsOf(ReviewKind kind);

@@ -187,7 +187,8 @@ QStringList ReviewSummaryLines(ReviewKind kind, const ReviewTotals &t)
         return values[group][0] + values[group][1] + values[group][2];
     };
     QStringList lines;
-    lines << QStringLiteral("申报中央经费：") + split(t.applied, 0) << QStringLiteral("申报省级经费：") + split(t.applied, 1)
+    lines << QStringLiteral("申报中央经费：") + split(t.applied, 0)
+          << QStringLiteral("申报省级经费：") + split(t.applied, 1)
           << QStringLiteral("申报其他经费：") + split(t.applied, 2)
           << QStringLiteral("申报经费合计：") + amountText(sum(t.applied, 0)) + QStringLiteral("万元（其中：抢救") +
                  amountText(sum(t.applied, 1)) + QStringLiteral("万元，其中：保护") + amountText(sum(t.applied, 2)) +
@@ -215,8 +216,8 @@ QStringList ReviewSummaryLines(ReviewKind kind, const ReviewTotals &t)
     return lines;
 }
 
-bool FillReviewList(Workbook &workbook, const ReviewListRequest &request, ReviewListLayout *layoutOut,
-                    QString *error, const ReportProgress &progress)
+bool FillReviewList(Workbook &workbook, const ReviewListRequest &request, ReviewListLayout *layoutOut, QString *error,
+                    const ReportProgress &progress)
 {
     const ReviewColumns &columns = ColumnsOf(request.kind);
     if (!ReportTemplate::open(workbook, columns.templateName, TemplateStyle::UnitTable, error))
@@ -238,7 +239,7 @@ bool FillReviewList(Workbook &workbook, const ReviewListRequest &request, Review
                   .toString();
     PrepareFixedRows(workbook, 0, floatRow, InlineTokens{request.year, {}, {}});
     for (int c = 1; c <= layout.lastColumn; ++c) {
-        if (workbook.cellText(c, 2, 0) == QLatin1String("【UNITNAME】"))
+        if (workbook.cellText(c, 2, 0) == QStringLiteral("【UNITNAME】"))
             workbook.setCellText(c, 2, 0, unitName);
     }
 

@@ -61,7 +61,7 @@ void ColourReviewRow(Workbook &workbook, const ReviewListLayout &layout, int row
 // The project rows' figures summed up (what the lines under the list say).
 struct ReviewTotals
 {
-    double applied[3][3] = {}; // [all, rescue, protection][central, provincial, other]
+    double applied[3][3] = {};  // [all, rescue, protection][central, provincial, other]
     double approved[3][3] = {}; // the level's approved amounts, only of approved projects
     int states[3][3] = {};      // ["同意立项", "同意调整后立项", "不予立项"][all, rescue, protection]
 };

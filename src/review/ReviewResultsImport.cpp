@@ -84,7 +84,7 @@ ReviewImportResult ImportReviewResults(const Sheet &sheet, const QString &year, 
     int lastRow = kFirstDataRow;
     while (lastRow < sheet.rowCount()) {
         const QString kind = sheet.text(4, lastRow).trimmed();
-        if (kind != QLatin1String("抢救") && kind != QLatin1String("保护"))
+        if (kind != QStringLiteral("抢救") && kind != QStringLiteral("保护"))
             break;
         ++lastRow;
     }
@@ -92,8 +92,8 @@ ReviewImportResult ImportReviewResults(const Sheet &sheet, const QString &year, 
 
     Transaction transaction;
     for (int row = kFirstDataRow; row < lastRow; ++row) {
-        const QString qjbh = sheet.text(4, row).trimmed() == QLatin1String("抢救") ? QStringLiteral("0")
-                                                                                     : QStringLiteral("1");
+        const QString qjbh =
+            sheet.text(4, row).trimmed() == QStringLiteral("抢救") ? QStringLiteral("0") : QStringLiteral("1");
         const QString key = sheet.text(1, row).trimmed();
         const int dash = key.indexOf(QLatin1Char('-'));
         const QString unitCode = dash < 0 ? QString() : key.left(dash).trimmed();
@@ -130,8 +130,7 @@ ReviewImportResult ImportReviewResults(const Sheet &sheet, const QString &year, 
             continue;
         }
         if (!ExecuteSql(QStringLiteral("update ") + table + QStringLiteral(" set ") +
-                            assignments.join(QLatin1Char(',')) +
-                            QStringLiteral(" where xmls=? and qjbh=? and dwbm=?"),
+                            assignments.join(QLatin1Char(',')) + QStringLiteral(" where xmls=? and qjbh=? and dwbm=?"),
                         values + QVariantList{*serial, qjbh, unitCode})) {
             result.message = QStringLiteral("导入Excel文件失败，第") + QString::number(row) +
                              QStringLiteral("行无法写入，未导入任何数据");

@@ -115,18 +115,17 @@ bool SaveReview(const ReviewInput &input, QString *error)
     Transaction transaction;
     if (input.kind == ReviewKind::CentralExpert) {
         Recordset current;
-        if (!OpenRecordset(current,
-                           QStringLiteral("select ZYZJSHZT,ZYZJSHYJ,ZYZZSHZT,ZYZZSHYJ from ") + table + where, key) ||
+        if (!OpenRecordset(current, QStringLiteral("select ZYZJSHZT,ZYZJSHYJ,ZYZZSHZT,ZYZZSHYJ from ") + table + where,
+                           key) ||
             current.isEmpty()) {
             if (error)
                 *error = current.isOpen() ? QStringLiteral("no such project") : LastDatabaseError();
             return false;
         }
         // The final result follows the experts' until the final approval has decided differently.
-        const bool finalFollows = textOrEmpty(current, QStringLiteral("ZYZZSHZT")) ==
-                                      textOrEmpty(current, QStringLiteral("ZYZJSHZT")) &&
-                                  textOrEmpty(current, QStringLiteral("ZYZZSHYJ")) ==
-                                      textOrEmpty(current, QStringLiteral("ZYZJSHYJ"));
+        const bool finalFollows =
+            textOrEmpty(current, QStringLiteral("ZYZZSHZT")) == textOrEmpty(current, QStringLiteral("ZYZJSHZT")) &&
+            textOrEmpty(current, QStringLiteral("ZYZZSHYJ")) == textOrEmpty(current, QStringLiteral("ZYZJSHYJ"));
         if (finalFollows) {
             assignments << QStringLiteral("ZYZZHDJF=?") << QStringLiteral("ZYZZSHYJ=?") << QStringLiteral("ZYZZSHZT=?")
                         << QStringLiteral("ZYSFZC=?");
@@ -155,9 +154,8 @@ bool DeleteReviewedProject(const QString &unitCode, const QString &qjbh, const Q
     const QString notes = YearTable(QStringLiteral("tblbz"), Session().CurrentYear);
     const QVariantList key = {unitCode.trimmed(), xmls.trimmed(), qjbh.trimmed()};
     Transaction transaction;
-    const QVariant text = QueryValue(QStringLiteral("select qjgznr from ") + table +
-                                         QStringLiteral(" where dwbm=? and xmls=? and qjbh=?"),
-                                     key);
+    const QVariant text = QueryValue(
+        QStringLiteral("select qjgznr from ") + table + QStringLiteral(" where dwbm=? and xmls=? and qjbh=?"), key);
     if (!text.isNull() && !text.toString().trimmed().isEmpty() &&
         !ExecuteSql(QStringLiteral("delete from ") + notes + QStringLiteral(" where dwbm=? and bm=?"),
                     {unitCode.trimmed(), text})) {

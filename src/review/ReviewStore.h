@@ -37,7 +37,7 @@ struct ReviewInput
 
 struct ReviewCheck
 {
-    QString message;   // empty when the input is valid
+    QString message;      // empty when the input is valid
     int amountField = -1; // the amount field to focus (0-based), -1 for none
 };
 

@@ -303,11 +303,16 @@ void BuildReviewDetailTemplate(Workbook &book)
 
 void BuildCentralApprovalTemplate(Workbook &book)
 {
-    const QStringList captions = {QStringLiteral("序号"),     QStringLiteral("-"),
-                                  QStringLiteral("项目名称"), QStringLiteral("抢救方式"),
-                                  QStringLiteral("工作内容简介"), QStringLiteral("数量"),
-                                  QStringLiteral("中央最终核定经费"), QStringLiteral("审核状态"),
-                                  QStringLiteral("审核理由"), QStringLiteral("抢救保护")};
+    const QStringList captions = {QStringLiteral("序号"),
+                                  QStringLiteral("-"),
+                                  QStringLiteral("项目名称"),
+                                  QStringLiteral("抢救方式"),
+                                  QStringLiteral("工作内容简介"),
+                                  QStringLiteral("数量"),
+                                  QStringLiteral("中央最终核定经费"),
+                                  QStringLiteral("审核状态"),
+                                  QStringLiteral("审核理由"),
+                                  QStringLiteral("抢救保护")};
     const QList<int> widths = {44, 14, 180, 70, 180, 56, 84, 120, 200, 40};
     Sheet &s = startSheet(book, QStringLiteral("中央审批结果"), int(captions.size()), 3);
     for (int c = 1; c <= captions.size(); ++c) {
