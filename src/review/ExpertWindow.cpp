@@ -47,16 +47,6 @@ ExpertWindow::ExpertWindow(QWidget *parent) : EntryWindowBase(parent), m_ui(std:
 {
     m_ui->setupUi(this);
     const FieldTable fields = expertFields();
-    validator().addCheck(
-        QStringLiteral("yhm"),
-        [this](const FieldTexts &texts) {
-            // Another expert's user name is refused on a change as on an addition; the expert's own is kept.
-            const QString own = AddMode() || !loadedKey() ? QString() : loadedKey()->value(0).toString();
-            return ExpertUserNameTaken(texts.text(QStringLiteral("yhm")), own)
-                       ? QStringLiteral("该用户名已被使用，请更换一个")
-                       : QString();
-        },
-        QStringLiteral("zb"));
     Texts texts;
     texts.root = QStringLiteral("专家");
     texts.deleteQuestion = QStringLiteral("确认要删除该专家？");
@@ -71,6 +61,16 @@ ExpertWindow::ExpertWindow(QWidget *parent) : EntryWindowBase(parent), m_ui(std:
                    Db::Main, QStringLiteral("tblzj"), {QStringLiteral("zjbm")}, fields,
                    {QStringLiteral("zjbm"), QStringLiteral("dwbm"), QStringLiteral("xzfzr"), QStringLiteral("mm")}),
                texts);
+    validator().addCheck(
+        QStringLiteral("yhm"),
+        [this](const FieldTexts &texts) {
+            // Another expert's user name is refused on a change as on an addition; the expert's own is kept.
+            const QString own = AddMode() || !loadedKey() ? QString() : loadedKey()->value(0).toString();
+            return ExpertUserNameTaken(texts.text(QStringLiteral("yhm")), own)
+                       ? QStringLiteral("该用户名已被使用，请更换一个")
+                       : QString();
+        },
+        QStringLiteral("zb"));
 }
 
 ExpertWindow::~ExpertWindow() = default;
