@@ -217,7 +217,6 @@ void BuildReviewListTemplate(Workbook &book, ReviewKind kind)
         });
         numberFormat(s, c, ReviewListFloatRow, column.kind);
     }
-    styleRange(s, {3, ReviewListFloatRow, 3, ReviewListFloatRow}, [](CellFormat &f) { f.wrapText = true; });
     s.setBorders({1, 3, count, ReviewListFloatRow}, BorderStyle::Thin, qRgb(0, 0, 0));
 
     // Row 8 is where the summary lines go.
