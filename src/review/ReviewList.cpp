@@ -25,30 +25,132 @@ QString qjbhName(const QString &qjbh)
     return qjbh.trimmed() == QLatin1String("0") ? QStringLiteral("抢救") : QStringLiteral("保护");
 }
 
-FieldSet rowFields(ReviewKind kind)
+// Writes list rows with the record's field positions found once from the template row, instead of looking every
+// cell's placeholder and field up by name (the list may hold tens of thousands of projects).
+class RowWriter
 {
-    QList<FieldRule> rules = {
-        FieldRule::computed(QStringLiteral("【XMBH】"), ValueKind::Text,
-                            [](const Recordset &r) {
-                                return QVariant(r.text(QStringLiteral("dwbm")).trimmed() + QLatin1Char('-') +
-                                                r.text(QStringLiteral("xmls")).trimmed());
-                            }),
-        FieldRule::computed(QStringLiteral("【QJBHMC】"), ValueKind::Text,
-                            [](const Recordset &r) { return QVariant(qjbhName(r.text(QStringLiteral("qjbh")))); }),
-        FieldRule::text(QStringLiteral("【DWMC】"), QStringLiteral("dwmc")),
-        FieldRule::text(QStringLiteral("【XMMC】"), QStringLiteral("xmmc")),
-        FieldRule::text(QStringLiteral("【DWBM】"), QStringLiteral("dwbm")),
-        FieldRule::text(QStringLiteral("【QJBH】"), QStringLiteral("qjbh")),
-        FieldRule::text(QStringLiteral("【XMLS】"), QStringLiteral("xmls")),
-        FieldRule::number(QStringLiteral("【SL】"), QStringLiteral("sl")),
+public:
+    RowWriter(const Workbook &workbook, int templateRow, const Recordset &rs)
+    {
+        static const QStringList numbers = {"SL",       "ZYSBJF",   "SJSBJF", "QTJF",    "SJHDZYJF",
+                                            "SJHDSJJF", "SJHDQTJF", "ZJHDJF", "ZYZZHDJF"};
+        m_unit = rs.fieldIndex(QStringLiteral("dwbm"));
+        m_serial = rs.fieldIndex(QStringLiteral("xmls"));
+        m_qjbh = rs.fieldIndex(QStringLiteral("qjbh"));
+        for (int c = 1; c < workbook.columnCount(0); ++c) {
+            const QString text = workbook.cellText(c, templateRow, 0).trimmed();
+            if (!text.startsWith(QStringLiteral("【")) || !text.endsWith(QStringLiteral("】")))
+                continue;
+            const QString name = text.mid(1, text.size() - 2);
+            if (name == QLatin1String("XMBH"))
+                m_cells.append({c, -1, Kind::ProjectNumber});
+            else if (name == QLatin1String("QJBHMC"))
+                m_cells.append({c, -1, Kind::KindName});
+            else
+                m_cells.append({c, rs.fieldIndex(name), numbers.contains(name) ? Kind::Number : Kind::Text});
+        }
+    }
+
+    void write(Workbook &workbook, int row, const Recordset &rs) const
+    {
+        for (const Cell &cell : m_cells) {
+            switch (cell.kind) {
+            case Kind::ProjectNumber:
+                workbook.setCellText(cell.column, row, 0, textAt(rs, m_unit) + QLatin1Char('-') + textAt(rs, m_serial));
+                break;
+            case Kind::KindName:
+                workbook.setCellText(cell.column, row, 0, qjbhName(textAt(rs, m_qjbh)));
+                break;
+            case Kind::Number: {
+                // Amounts that were never set stay empty: 0 would read as an approved nothing.
+                const QVariant value = cell.field < 0 ? QVariant() : rs.value(cell.field);
+                if (value.isNull())
+                    workbook.setCellText(cell.column, row, 0, QString());
+                else
+                    workbook.setCellDouble(cell.column, row, 0, value.toDouble());
+                break;
+            }
+            case Kind::Text:
+                workbook.setCellText(cell.column, row, 0, textAt(rs, cell.field));
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Kind
+    {
+        Text,
+        Number,
+        ProjectNumber,
+        KindName
     };
-    for (const char *amount : {"ZYSBJF", "SJSBJF", "QTJF", "SJHDZYJF", "SJHDSJJF", "SJHDQTJF", "ZJHDJF", "ZYZZHDJF"})
-        rules << FieldRule::number(placeholderOf(QString::fromLatin1(amount)), QString::fromLatin1(amount));
-    const ReviewColumns &columns = ColumnsOf(kind);
-    rules << FieldRule::text(placeholderOf(columns.state), columns.state)
-          << FieldRule::text(placeholderOf(columns.reason), columns.reason);
-    return FieldSet(rules);
-}
+    struct Cell
+    {
+        int column;
+        int field;
+        Kind kind;
+    };
+    static QString textAt(const Recordset &rs, int field)
+    {
+        const QVariant value = field < 0 ? QVariant() : rs.value(field);
+        return value.isNull() ? QString() : value.toString().trimmed();
+    }
+    QList<Cell> m_cells;
+    int m_unit = -1;
+    int m_serial = -1;
+    int m_qjbh = -1;
+};
+
+// The figures of the summary lines, gathered row by row with the field positions found once.
+class TotalsCollector
+{
+public:
+    TotalsCollector(ReviewKind kind, const Recordset &rs)
+    {
+        const ReviewColumns &columns = ColumnsOf(kind);
+        m_qjbh = rs.fieldIndex(QStringLiteral("qjbh"));
+        m_state = rs.fieldIndex(columns.state);
+        for (const char *name : {"zysbjf", "sjsbjf", "qtjf"})
+            m_applied << rs.fieldIndex(QString::fromLatin1(name));
+        for (const QString &name : columns.written)
+            m_approved << rs.fieldIndex(name);
+    }
+
+    void add(const Recordset &rs)
+    {
+        const int group = rs.value(m_qjbh).toString().trimmed() == QLatin1String("0") ? 1 : 2;
+        for (int i = 0; i < 3; ++i) {
+            const double value = rs.value(m_applied.at(i)).toDouble();
+            totals.applied[0][i] += value;
+            totals.applied[group][i] += value;
+        }
+        const QString state = rs.value(m_state).toString().trimmed();
+        const int stateIndex = state == StateApproved           ? 0
+                               : state == StateApprovedAdjusted ? 1
+                               : state == StateRejected         ? 2
+                                                                : -1;
+        if (stateIndex < 0)
+            return;
+        ++totals.states[stateIndex][0];
+        ++totals.states[stateIndex][group];
+        if (stateIndex == 2)
+            return;
+        for (int i = 0; i < m_approved.size() && i < 3; ++i) {
+            const double value = rs.value(m_approved.at(i)).toDouble();
+            totals.approved[0][i] += value;
+            totals.approved[group][i] += value;
+        }
+    }
+
+    ReviewTotals totals;
+
+private:
+    int m_qjbh = -1;
+    int m_state = -1;
+    QList<int> m_applied;
+    QList<int> m_approved;
+};
 
 int columnOf(const Workbook &workbook, int row, const QString &placeholder)
 {
@@ -59,42 +161,9 @@ int columnOf(const Workbook &workbook, int row, const QString &placeholder)
     return -1;
 }
 
-QString text(const Recordset &rs, const QString &field)
-{
-    return rs.isNull(field) ? QString() : rs.text(field).trimmed();
-}
-
 QString amountText(double value)
 {
     return QString::number(value, 'f', 2);
-}
-
-void addTotals(ReviewTotals &totals, ReviewKind kind, const Recordset &rs)
-{
-    const int group = text(rs, QStringLiteral("qjbh")) == QLatin1String("0") ? 1 : 2;
-    const ReviewColumns &columns = ColumnsOf(kind);
-    const char *applied[3] = {"zysbjf", "sjsbjf", "qtjf"};
-    for (int i = 0; i < 3; ++i) {
-        const double value = rs.number(QString::fromLatin1(applied[i]));
-        totals.applied[0][i] += value;
-        totals.applied[group][i] += value;
-    }
-    const QString state = text(rs, columns.state);
-    const int stateIndex = state == StateApproved           ? 0
-                           : state == StateApprovedAdjusted ? 1
-                           : state == StateRejected         ? 2
-                                                            : -1;
-    if (stateIndex < 0)
-        return;
-    ++totals.states[stateIndex][0];
-    ++totals.states[stateIndex][group];
-    if (stateIndex == 2)
-        return;
-    for (int i = 0; i < columns.written.size() && i < 3; ++i) {
-        const double value = rs.number(columns.written.at(i));
-        totals.approved[0][i] += value;
-        totals.approved[group][i] += value;
-    }
 }
 
 } // namespace
@@ -245,24 +314,19 @@ bool FillReviewList(Workbook &workbook, const ReviewListRequest &request, Review
 
     const int count = rs.recordCount();
     progress.range(0, qMax(1, count));
-    if (count == 0) {
+    if (count == 0)
         ClearFloatRow(workbook, 0, floatRow);
-    } else {
+    const RowWriter writer(workbook, floatRow, rs);
+    TotalsCollector totals(request.kind, rs);
+    const int flagField = rs.fieldIndex(columns.passFlag);
+    if (count > 0)
         ExpandFloatRow(workbook, 0, floatRow, count);
-    }
-    const FieldSet fields = rowFields(request.kind);
-    ReviewTotals totals;
     int row = floatRow;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext(), ++row) {
-        WriteFloatRow(workbook, 0, row, rs, fields);
-        // Amounts that were never set stay empty: 0 would read as an approved nothing.
-        for (int i = 0; i < layout.amountColumns.size(); ++i) {
-            const int c = layout.amountColumns.at(i);
-            if (c > 0 && rs.isNull(columns.amounts.at(i)))
-                workbook.setCellText(c, row, 0, QString());
-        }
-        ColourReviewRow(workbook, layout, row, text(rs, columns.passFlag));
-        addTotals(totals, request.kind, rs);
+        workbook.setCellNote(1, row, 0, QStringLiteral("Y"));
+        writer.write(workbook, row, rs);
+        ColourReviewRow(workbook, layout, row, rs.value(flagField).toString());
+        totals.add(rs);
         if ((row - floatRow) % 500 == 0)
             progress.value(row - floatRow);
     }
@@ -270,7 +334,7 @@ bool FillReviewList(Workbook &workbook, const ReviewListRequest &request, Review
     workbook.recalculate();
 
     // The summary lines under the list, each across the visible columns.
-    const QStringList lines = ReviewSummaryLines(request.kind, totals);
+    const QStringList lines = ReviewSummaryLines(request.kind, totals.totals);
     const int first = floatRow + qMax(count, 1);
     const QList<int> hidden = HiddenListColumns(workbook);
     int lastShown = layout.lastColumn;
