@@ -22,6 +22,7 @@
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "reports/UnitReportWindow.h"
+#include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/ManagementMainWindow.h"
 #include "session/ManagementStartupWindow.h"
@@ -111,6 +112,7 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::RescueProjectWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_保护项目填报"),
                        [](QWidget *parent) -> QDialog * { return new kv::ProtectionProjectWindow(parent); });
+    kv::RegisterReviewWindows();
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
     registerDeclarationWindows();
