@@ -3,7 +3,7 @@
 set -e
 PKGS="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6svg6
-libgl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libsimpleini-dev libsodium-dev libsqlite3-dev
+libgl-dev libzip-dev libxlsxwriter-dev libfreexl-dev libsimpleini-dev libsodium-dev libsqlite3-dev sqlite3
 fonts-noto-cjk xvfb xauth poppler-utils python3 python3-openpyxl clang libclang-rt-14-dev dpkg-dev file
 "
 missing=""

@@ -85,6 +85,14 @@ bool OpenSurveyDatabase()
     return openSqlite(Db::Survey, SurveyDatabasePath());
 }
 
+void RefreshPlannerStatistics(Db db)
+{
+    // Only tables whose row counts moved a lot since they were last analysed are sampled again.
+    QSqlQuery q(Connection(db));
+    q.exec(QStringLiteral("PRAGMA analysis_limit = 400"));
+    q.exec(QStringLiteral("PRAGMA optimize"));
+}
+
 bool CloseDatabases(bool alsoSurvey)
 {
     // Closing both ends the session's use of this installation: its views are not carried to the next one.
@@ -95,7 +103,10 @@ bool CloseDatabases(bool alsoSurvey)
             continue;
         const QString name = connectionName(db);
         if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
+            QSqlDatabase con = QSqlDatabase::database(name, false);
+            if (con.isOpen())
+                RefreshPlannerStatistics(db);
+            con.close();
         }
     }
     return true;

@@ -17,6 +17,46 @@
 
 namespace kv {
 
+namespace {
+
+// Lookups of units by division and by upper unit (statistics per division, the units below an office), in both
+// files; made once on installations created before they existed.
+const char *const kUnitIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS %1ix_tbldw_xzqhbm ON tbldw (xzqhbm)",
+    "CREATE INDEX IF NOT EXISTS %1ix_tbldw_sjdwbm ON tbldw (sjdwbm)",
+};
+
+bool surveyAttached()
+{
+    return !QueryValue(QStringLiteral("select name from pragma_database_list where name = ?"),
+                       {QLatin1String(kSurveySchema)})
+                .isNull();
+}
+
+void createUnitIndexes(bool inSurveyToo)
+{
+    for (const char *statement : kUnitIndexes) {
+        ExecuteRawSql(QString::fromLatin1(statement).arg(QString()));
+        if (inSurveyToo)
+            ExecuteRawSql(QString::fromLatin1(statement).arg(QLatin1String(kSurveySchema) + QLatin1Char('.')));
+    }
+}
+
+// The query planner chooses between these indexes and the per-year key indexes well only with statistics. A
+// file that never had any gets them once, from a sample of each index (cheap on any size); the program keeps
+// them current with PRAGMA optimize after large changes.
+void analyseWhenNeverAnalysed(const QString &schema)
+{
+    if (!QueryValue(QStringLiteral("select name from ") + schema +
+                    QStringLiteral(".sqlite_master where name = 'sqlite_stat1'"))
+             .isNull())
+        return;
+    ExecuteRawSql(QStringLiteral("PRAGMA analysis_limit = 400"));
+    ExecuteRawSql(QStringLiteral("ANALYZE ") + schema);
+}
+
+} // namespace
+
 bool UpgradeSchema()
 {
     static const QList<QPair<QString, QString>> added = {
@@ -43,7 +83,12 @@ bool UpgradeSchema()
                 ExecuteRawSql(QStringLiteral("alter table ") + table + clause);
         }
     }
+    const bool survey = surveyAttached();
+    createUnitIndexes(survey);
     transaction.commit();
+    analyseWhenNeverAnalysed(QStringLiteral("main"));
+    if (survey)
+        analyseWhenNeverAnalysed(QLatin1String(kSurveySchema));
     return true;
 }
 
@@ -214,6 +259,21 @@ void SetCompactionFailureStep(int step)
     g_failAtStep = step;
 }
 
+bool CompactionWorthwhile()
+{
+    const qint64 pages = QueryValue(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+    const qint64 freePages = QueryValue(QStringLiteral("PRAGMA main.freelist_count")).toLongLong();
+    const qint64 pageSize = QueryValue(QStringLiteral("PRAGMA main.page_size")).toLongLong();
+    if (pages <= 0 || freePages <= 0)
+        return false;
+    return freePages * 10 >= pages || freePages * pageSize >= kCompactionFreeBytes;
+}
+
+bool CompactMainDatabaseWhenWorthwhile()
+{
+    return CompactionWorthwhile() && CompactMainDatabase();
+}
+
 bool CompactMainDatabase()
 {
     const QString source = MainDatabasePath();
@@ -234,7 +294,9 @@ bool CompactMainDatabase()
             check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (check.open()) {
                 QSqlQuery q(check);
-                verified = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() &&
+                // A fresh copy written by SQLite itself: the page and record checks find a damaged write; the
+                // index-against-table comparison of integrity_check would only cost time here.
+                verified = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
                            q.value(0).toString() == QLatin1String("ok");
             }
             check.close();

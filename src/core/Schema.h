@@ -37,9 +37,15 @@ QStringList YearScriptStatements(const QString &scriptText, const QString &year)
 // with a line ending in ";" (dropped) or a line holding "/" alone; line breaks inside a statement are kept.
 QStringList SqlScriptStatements(const QString &scriptText);
 
-// Compacts the main database safely: VACUUM INTO db/tmpda.db, integrity check, replace with the connection
+// Compacts the main database safely: VACUUM INTO db/tmpda.db, check of the copy, replace with the connection
 // closed. The original file is never lost; on any failure it stays in place and is reopened.
 bool CompactMainDatabase();
+// True when the main file's free pages are a real share of it (a tenth, or kCompactionFreeBytes): below that
+// a compaction copies the whole file to win next to nothing.
+constexpr qint64 kCompactionFreeBytes = 8LL * 1024 * 1024;
+bool CompactionWorthwhile();
+// Compacts only when CompactionWorthwhile(); false when it did not compact or the compaction failed.
+bool CompactMainDatabaseWhenWorthwhile();
 // Test hook: makes the compaction fail at step `step` (1-based; 0 = never).
 void SetCompactionFailureStep(int step);
 

@@ -117,7 +117,7 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     if (!BuildViews(options.viewShape, lastViewYear))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
     if (options.compact)
-        CompactMainDatabase();
+        CompactMainDatabaseWhenWorthwhile();
     return {true, {}};
 }
 

@@ -110,6 +110,8 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
             break;
         }
     }
+    if (std::any_of(outcome.files.cbegin(), outcome.files.cend(), [](const FileMergeResult &f) { return f.merged; }))
+        RefreshPlannerStatistics(m_kind == PackageKind::Upward ? Db::Main : Db::Survey);
     // A run in which every file was refused collected nothing.
     if (std::none_of(outcome.files.cbegin(), outcome.files.cend(), [](const FileMergeResult &f) { return f.merged; }))
         outcome.status = CollectionOutcome::Failed;
