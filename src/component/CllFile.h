@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace kv {
 
@@ -21,6 +24,24 @@ public:
     static QByteArray write(const Workbook &workbook);
     // Fills `workbook` only when the whole file is valid; otherwise returns false with a reason in `error`.
     static bool read(const QByteArray &bytes, Workbook &workbook, QString &error);
+
+    // Reading row by row, for workbooks too large to hold: a sheet's first row (headings, notes) stays in the
+    // sheet given to the handler; every row below is handed over as it is read and then dropped. The same
+    // checks as read() apply, except the limit of stored cells; a file found invalid at its end has had rows
+    // handed over already, so a caller acts only once scan() returned true.
+    class RowHandler
+    {
+    public:
+        virtual ~RowHandler() = default;
+        // `head`: label, column count and row 0 of sheet `index`. False stops the scan.
+        virtual bool sheetStarted(int index, const Sheet &head) = 0;
+        virtual bool row(int index, const Sheet &head, int row, const Sheet::Row &data) = 0;
+        virtual bool sheetEnded(int, const Sheet &) { return true; }
+    };
+    // Fills `buffer` with up to `size` bytes of the file: the count read, 0 at its end, -1 on an error.
+    using Source = std::function<qint64(char *buffer, qint64 size)>;
+    // True when the whole file was read and valid; false with `error` empty when the handler stopped it.
+    static bool scan(Source source, RowHandler &handler, QString &error);
 };
 
 } // namespace kv

@@ -131,8 +131,10 @@ public:
     void setWorkbook(Workbook *workbook) { m_workbook = workbook; }
     void touch() { ++m_revision; }
 
-private:
+    // A cell's text as text() gives it (numbers in the cell's format), for rows held outside the sheet.
     QString displayText(const Cell &cell) const;
+
+private:
     void ensureSize(int column, int row);
     void copyRowInto(const Row &source, Row &target, int rowDelta) const;
     void shiftMergesForInsert(int row, int count);

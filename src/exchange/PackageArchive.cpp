@@ -60,7 +60,8 @@ QString baseName(QString name)
     return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool readMember(zip_t *zip, const QString &expected, QByteArray *data, QString *error, qint64 maxSize)
+// Refuses a member that is not the one expected, unsafe, encrypted or declared too large; fills `st`.
+bool checkMember(zip_t *zip, const QString &expected, zip_stat_t *st, QString *error, qint64 maxSize)
 {
     const zip_int64_t entries = zip_get_num_entries(zip, 0);
     if (entries != 1) {
@@ -95,20 +96,27 @@ bool readMember(zip_t *zip, const QString &expected, QByteArray *data, QString *
         setError(error, QStringLiteral("上报文件中没有") + expected);
         return false;
     }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, 0, 0, &st) != 0) {
+    zip_stat_init(st);
+    if (zip_stat_index(zip, 0, 0, st) != 0) {
         setError(error, QStringLiteral("上报文件已损坏"));
         return false;
     }
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+    if ((st->valid & ZIP_STAT_ENCRYPTION_METHOD) && st->encryption_method != ZIP_EM_NONE) {
         setError(error, QStringLiteral("上报文件已加密，不能收集"));
         return false;
     }
-    if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > maxSize) {
+    if ((st->valid & ZIP_STAT_SIZE) && qint64(st->size) > maxSize) {
         setError(error, QStringLiteral("上报文件中的数据文件过大，不能收集"));
         return false;
     }
+    return true;
+}
+
+bool readMember(zip_t *zip, const QString &expected, QByteArray *data, QString *error, qint64 maxSize)
+{
+    zip_stat_t st;
+    if (!checkMember(zip, expected, &st, error, maxSize))
+        return false;
     ZipFileHandle file;
     file.file = zip_fopen_index(zip, 0, 0);
     if (!file.file) {
@@ -141,21 +149,15 @@ bool readMember(zip_t *zip, const QString &expected, QByteArray *data, QString *
     return true;
 }
 
+zip_t *openArchive(zip_source_t *source, QString *error);
+
 bool readFromSource(zip_source_t *source, const QString &expected, QByteArray *data, QString *error, qint64 maxSize)
 {
     if (g_sizeLimitForTests > 0)
         maxSize = std::min(maxSize, g_sizeLimitForTests);
-    zip_error_t ze;
-    zip_error_init(&ze);
     ZipHandle handle;
-    handle.zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
-    zip_error_fini(&ze);
-    if (!handle.zip) {
-        zip_source_free(source);
-        setError(error, QStringLiteral("上报文件已损坏或不是有效的压缩文件"));
-        return false;
-    }
-    return readMember(handle.zip, expected, data, error, maxSize);
+    handle.zip = openArchive(source, error);
+    return handle.zip && readMember(handle.zip, expected, data, error, maxSize);
 }
 
 } // namespace
@@ -165,23 +167,103 @@ void PackageArchive::setMemberSizeLimitForTests(qint64 limit)
     g_sizeLimitForTests = limit;
 }
 
-bool PackageArchive::read(const QString &archivePath, const QString &expectedMember, QByteArray *data, QString *error,
-                          qint64 maxMemberSize)
+namespace {
+
+zip_source_t *fileSource(const QString &archivePath, QString *error)
 {
     const QFileInfo info(archivePath);
     if (!info.isFile() || info.isSymLink()) {
         setError(error, QStringLiteral("上报文件不存在：") + archivePath);
-        return false;
+        return nullptr;
     }
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t *source = zip_source_file_create(QFile::encodeName(archivePath).constData(), 0, -1, &ze);
     zip_error_fini(&ze);
-    if (!source) {
+    if (!source)
         setError(error, QStringLiteral("上报文件无法打开：") + archivePath);
+    return source;
+}
+
+zip_t *openArchive(zip_source_t *source, QString *error)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_t *zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+    zip_error_fini(&ze);
+    if (!zip) {
+        zip_source_free(source);
+        setError(error, QStringLiteral("上报文件已损坏或不是有效的压缩文件"));
+    }
+    return zip;
+}
+
+} // namespace
+
+bool PackageArchive::read(const QString &archivePath, const QString &expectedMember, QByteArray *data, QString *error,
+                          qint64 maxMemberSize)
+{
+    zip_source_t *source = fileSource(archivePath, error);
+    return source && readFromSource(source, expectedMember, data, error, maxMemberSize);
+}
+
+struct PackageArchive::MemberStream::Private
+{
+    ZipHandle archive;
+    ZipFileHandle file;
+    zip_stat_t stat;
+    qint64 limit = 0;
+    qint64 read = 0;
+    QString error;
+};
+
+PackageArchive::MemberStream::MemberStream() = default;
+PackageArchive::MemberStream::~MemberStream() = default;
+
+bool PackageArchive::MemberStream::open(const QString &archivePath, const QString &expectedMember, QString *error,
+                                        qint64 maxMemberSize)
+{
+    d = std::make_unique<Private>();
+    d->limit = g_sizeLimitForTests > 0 ? std::min(maxMemberSize, g_sizeLimitForTests) : maxMemberSize;
+    zip_source_t *source = fileSource(archivePath, error);
+    d->archive.zip = source ? openArchive(source, error) : nullptr;
+    if (!d->archive.zip || !checkMember(d->archive.zip, expectedMember, &d->stat, error, d->limit))
+        return false;
+    d->file.file = zip_fopen_index(d->archive.zip, 0, 0);
+    if (!d->file.file) {
+        setError(error, QStringLiteral("上报文件已损坏"));
         return false;
     }
-    return readFromSource(source, expectedMember, data, error, maxMemberSize);
+    return true;
+}
+
+qint64 PackageArchive::MemberStream::read(char *buffer, qint64 size)
+{
+    if (!d || !d->file.file || !d->error.isEmpty())
+        return -1;
+    // The declared size may lie: stop as soon as the limit is passed. libzip checks the member's checksum
+    // when its end is read.
+    const zip_int64_t n = zip_fread(d->file.file, buffer, zip_uint64_t(size));
+    if (n < 0 || (n == 0 && (d->stat.valid & ZIP_STAT_SIZE) && qint64(d->stat.size) != d->read)) {
+        d->error = QStringLiteral("上报文件已损坏");
+        return -1;
+    }
+    d->read += n;
+    if (d->read > d->limit) {
+        d->error = QStringLiteral("上报文件中的数据文件过大，不能收集");
+        return -1;
+    }
+    return n;
+}
+
+QString PackageArchive::MemberStream::error() const
+{
+    return d ? d->error : QString();
+}
+
+quint32 PackageArchive::MemberStream::checksum() const
+{
+    return d && (d->stat.valid & ZIP_STAT_CRC) ? d->stat.crc : 0;
 }
 
 bool PackageArchive::readBuffer(const QByteArray &archive, const QString &expectedMember, QByteArray *data,

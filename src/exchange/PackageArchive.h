@@ -4,6 +4,7 @@
 // and anything unusual (several members, links, folders, unsafe names, encryption, oversize, damage) is refused.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace kv {
 
@@ -24,6 +25,27 @@ public:
     // The same on an archive held in memory (fuzzing, tests).
     static bool readBuffer(const QByteArray &archive, const QString &expectedMember, QByteArray *data, QString *error,
                            qint64 maxMemberSize = DefaultMaxMemberSize);
+
+    // The one member read as it is decompressed, with the same checks as read(): open() refuses what read()
+    // refuses before the first byte is read; read() stops at the size limit; damage shows at the latest when
+    // the end is read.
+    class MemberStream
+    {
+    public:
+        MemberStream();
+        ~MemberStream();
+        bool open(const QString &archivePath, const QString &expectedMember, QString *error,
+                  qint64 maxMemberSize = DefaultMaxMemberSize);
+        // Up to `size` bytes: the count, 0 at the end, -1 on damage or oversize (error() says which).
+        qint64 read(char *buffer, qint64 size);
+        QString error() const;
+        // The member's stored checksum: two streams with the same one read the same bytes.
+        quint32 checksum() const;
+
+    private:
+        struct Private;
+        std::unique_ptr<Private> d;
+    };
 
     // Test hook: a lower member size limit for every read (0 restores the default).
     static void setMemberSizeLimitForTests(qint64 limit);
