@@ -203,6 +203,7 @@ bool writeOfficePackage(const QString &path)
 {
     Workbook book;
     PackageWriter writer(book);
+    writer.setStreaming(true);
     if (writer.buildUpward(kOffice, kYear, false) && writer.save(path, PackageLayout::upwardMember()))
         return true;
     std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.errorString()));
@@ -393,6 +394,17 @@ int main(int argc, char **argv)
     projects = {};
     notes = {};
 
+    const double ratio = median(ratios);
+    std::printf("office package: %d projects, %d notes (texts of 80-300 characters); median of %d interleaved "
+                "rounds\n",
+                projectRows, noteRows, rounds);
+    std::printf("  C interface: delete the units' rows + insert, one transaction  %8.1f ms\n", median(cMs));
+    std::printf("  collection into tables holding the units' rows                 %8.1f ms\n", median(collectMs));
+    std::printf("  ratio collection / C interface  %.2f (goal 1.5)\n", ratio);
+    std::printf("  select as plain text (C interface) %8.1f ms, write the package %8.1f ms, ratio %.2f\n",
+                median(textMs), median(writeMs), median(writeRatios));
+    std::fflush(stdout);
+
     // 2. Memory: an office package of `bigProjects` projects with 300-character notes, written and collected.
     double writeGrowth = 0, collectGrowth = 0;
     const QString big = transfer.filePath(QStringLiteral("big.ws"));
@@ -410,19 +422,12 @@ int main(int argc, char **argv)
         CollectionOutcome outcome;
         collectGrowth =
             peakGrowthMb([&] { outcome = Collector(PackageKind::Upward, kProvince).run({big}, kYear, {}); });
-        if (outcome.status != CollectionOutcome::Completed)
+        if (outcome.status != CollectionOutcome::Completed) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.files.isEmpty() ? QString() : outcome.files.first().error));
             return fail("big collection");
+        }
     }
 
-    const double ratio = median(ratios);
-    std::printf("office package: %d projects, %d notes (texts of 80-300 characters); median of %d interleaved "
-                "rounds\n",
-                projectRows, noteRows, rounds);
-    std::printf("  C interface: delete the units' rows + insert, one transaction  %8.1f ms\n", median(cMs));
-    std::printf("  collection into tables holding the units' rows                 %8.1f ms\n", median(collectMs));
-    std::printf("  ratio collection / C interface  %.2f (goal 1.5)\n", ratio);
-    std::printf("  select as plain text (C interface) %8.1f ms, write the package %8.1f ms, ratio %.2f\n",
-                median(textMs), median(writeMs), median(writeRatios));
     std::printf("office package of %d projects with 300-character notes (%.1f MB on disk)\n", bigUnits * kRowsPerUnit,
                 QFileInfo(big).size() / 1048576.0);
     std::printf("  peak memory growth writing    %8.1f MB (goal 100)\n", writeGrowth);

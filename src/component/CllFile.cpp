@@ -3,6 +3,7 @@
 #include "Workbook.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,7 +33,22 @@ class JsonWriter
 {
 public:
     JsonWriter() { m_out.reserve(1 << 20); }
+    // Writes through to `device` in chunks instead of keeping the whole text.
+    explicit JsonWriter(QIODevice *device) : m_device(device) { m_out.reserve(1 << 20); }
     QByteArray take() { return std::move(m_out); }
+    void flushWhenLarge()
+    {
+        if (m_device && m_out.size() >= (1 << 20))
+            flush();
+    }
+    bool flush()
+    {
+        if (m_device && !m_out.isEmpty()) {
+            m_ok = m_ok && m_device->write(m_out) == m_out.size();
+            m_out.clear();
+        }
+        return m_ok;
+    }
 
     void raw(const char *text) { m_out.append(text); }
     void raw(char c) { m_out.append(c); }
@@ -99,6 +115,8 @@ public:
 
 private:
     QByteArray m_out;
+    QIODevice *m_device = nullptr;
+    bool m_ok = true;
 };
 
 // Writes `separator` before every item of a list or object but the first.
@@ -195,12 +213,37 @@ bool cellIsEmpty(const Cell &cell)
     return cell.format == 0 && cell.flags == 0 && cell.text.isEmpty();
 }
 
-void writeSheet(JsonWriter &w, const Sheet &sheet)
+void writeRow(JsonWriter &w, const Sheet &sheet, int r, const Sheet::Row &row, Separator &nextRow)
+{
+    int used = int(row.cells.size());
+    while (used > 0 && cellIsEmpty(row.cells[size_t(used - 1)]) && !sheet.extraAt(used - 1, r))
+        --used;
+    if (used == 0)
+        return;
+    nextRow();
+    w.raw('['), w.integer(r), w.raw(",[");
+    for (int c = 0; c < used; ++c) {
+        if (c)
+            w.raw(',');
+        const Cell &cell = row.cells[size_t(c)];
+        writeCell(w, cell, cell.hasExtra() ? sheet.extraAt(c, r) : nullptr);
+    }
+    w.raw("]]");
+}
+
+struct ProvidedRows
+{
+    CllFile::RowProvider *provider = nullptr;
+    int sheet = 0;
+    int rowCount = -1;
+};
+
+void writeSheet(JsonWriter &w, const Sheet &sheet, const ProvidedRows &provided = {})
 {
     w.raw("{\n");
     w.key("label"), w.string(sheet.label()), w.raw(",\n");
     w.key("columns"), w.integer(sheet.columnCount()), w.raw(',');
-    w.key("rows"), w.integer(sheet.rowCount()), w.raw(',');
+    w.key("rows"), w.integer(provided.rowCount >= 0 ? provided.rowCount : sheet.rowCount()), w.raw(',');
     w.key("gridLines"), w.boolean(sheet.showGridLines()), w.raw(',');
     w.key("pageBreaks"), w.boolean(sheet.showPageBreaks()), w.raw(",\n");
     w.key("columnWidths"), w.raw('[');
@@ -240,22 +283,23 @@ void writeSheet(JsonWriter &w, const Sheet &sheet)
     w.raw("],\n");
     w.key("cells"), w.raw("[\n");
     Separator nextRow(w, ",\n");
+    int last = -1;
     for (int r = 0; r < sheet.rowCount(); ++r) {
-        const Sheet::Row &row = sheet.rowData(r);
-        int used = int(row.cells.size());
-        while (used > 0 && cellIsEmpty(row.cells[size_t(used - 1)]) && !sheet.extraAt(used - 1, r))
-            --used;
-        if (used == 0)
-            continue;
-        nextRow();
-        w.raw('['), w.integer(r), w.raw(",[");
-        for (int c = 0; c < used; ++c) {
-            if (c)
-                w.raw(',');
-            const Cell &cell = row.cells[size_t(c)];
-            writeCell(w, cell, cell.hasExtra() ? sheet.extraAt(c, r) : nullptr);
-        }
-        w.raw("]]");
+        writeRow(w, sheet, r, sheet.rowData(r), nextRow);
+        last = r;
+    }
+    if (provided.provider) {
+        bool ordered = true;
+        const bool ok = provided.provider->rows(provided.sheet, [&](int r, const Sheet::Row &row) {
+            ordered = ordered && r > last && r < provided.rowCount;
+            if (!ordered)
+                return;
+            last = r;
+            writeRow(w, sheet, r, row, nextRow);
+            w.flushWhenLarge();
+        });
+        if (!ok || !ordered)
+            throw CllFile::RowProvider::Failed{};
     }
     w.raw("\n]}");
 }
@@ -975,12 +1019,13 @@ private:
 
 } // namespace
 
-QByteArray CllFile::write(const Workbook &workbook)
+namespace {
+
+void writeWorkbook(JsonWriter &w, const Workbook &workbook, CllFile::RowProvider *provider)
 {
-    JsonWriter w;
     w.raw("{\n");
     w.key("format"), w.string(FormatTag), w.raw(",\n");
-    w.key("version"), w.integer(Version), w.raw(",\n");
+    w.key("version"), w.integer(CllFile::Version), w.raw(",\n");
     w.key("currentSheet"), w.integer(workbook.currentSheet()), w.raw(",\n");
     w.key("sheetTabs"), w.boolean(workbook.showSheetTabs()), w.raw(",\n");
     w.key("palette"), w.raw('[');
@@ -1001,10 +1046,32 @@ QByteArray CllFile::write(const Workbook &workbook)
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         if (i)
             w.raw(",\n");
-        writeSheet(w, workbook.sheet(i));
+        ProvidedRows provided;
+        if (provider && provider->rowCount(i) >= 0)
+            provided = {provider, i, provider->rowCount(i)};
+        writeSheet(w, workbook.sheet(i), provided);
     }
     w.raw("\n]}\n");
+}
+
+} // namespace
+
+QByteArray CllFile::write(const Workbook &workbook)
+{
+    JsonWriter w;
+    writeWorkbook(w, workbook, nullptr);
     return w.take();
+}
+
+bool CllFile::write(const Workbook &workbook, QIODevice &out, RowProvider &rows)
+{
+    JsonWriter w(&out);
+    try {
+        writeWorkbook(w, workbook, &rows);
+    } catch (const RowProvider::Failed &) {
+        return false;
+    }
+    return w.flush();
 }
 
 bool CllFile::read(const QByteArray &bytes, Workbook &workbook, QString &error)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
+
 namespace kv {
 
 class Workbook;
@@ -22,6 +24,24 @@ public:
     static constexpr int MaxTextLength = 1 << 20;
 
     static QByteArray write(const Workbook &workbook);
+
+    // Writing a workbook too large to hold: the sheets the provider serves carry only their stored rows (the
+    // first, headings and notes) in the workbook; the rows after them come from the provider as they are written
+    // and go to `out` in chunks. The text is the one write() gives for the same rows.
+    class RowProvider
+    {
+    public:
+        struct Failed
+        {
+        };
+        virtual ~RowProvider() = default;
+        // The row count written for `sheet`; -1 for a sheet written as it is.
+        virtual int rowCount(int sheet) const = 0;
+        // Hands the rows after the sheet's stored ones to `handOver`, ascending and below rowCount(); false when
+        // they cannot be read (the writing fails).
+        virtual bool rows(int sheet, const std::function<void(int row, const Sheet::Row &data)> &handOver) = 0;
+    };
+    static bool write(const Workbook &workbook, QIODevice &out, RowProvider &rows);
     // Fills `workbook` only when the whole file is valid; otherwise returns false with a reason in `error`.
     static bool read(const QByteArray &bytes, Workbook &workbook, QString &error);
 

@@ -1,9 +1,16 @@
 #include "exchange/PackageArchive.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -346,6 +353,54 @@ bool PackageArchive::write(const QString &archivePath, const QString &memberName
     QSaveFile file(archivePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit()) {
         setError(error, QStringLiteral("写入上报文件失败：") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool PackageArchive::writeStreamed(const QString &archivePath, const QString &memberName,
+                                   const std::function<bool(QIODevice &out)> &produce, QString *error)
+{
+    const QString folder = QFileInfo(archivePath).absolutePath();
+    QTemporaryFile member(folder + QStringLiteral("/.korvath-member-XXXXXX"));
+    if (!member.open()) {
+        setError(error, QStringLiteral("写入上报文件失败：") + member.errorString());
+        return false;
+    }
+    if (!produce(member) || !member.flush()) {
+        if (error && error->isEmpty())
+            setError(error, QStringLiteral("写入上报文件失败：") + member.errorString());
+        return false;
+    }
+    // libzip writes the archive under a name of its own and renames it when complete; that file then replaces
+    // the target in one step.
+    const QString part = QStringLiteral("%1/.korvath-archive-%2").arg(folder).arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_source_t *source =
+        zip ? zip_source_file(zip, QFile::encodeName(member.fileName()).constData(), 0, -1) : nullptr;
+    const zip_int64_t index =
+        source ? zip_file_add(zip, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    bool ok = index >= 0;
+    if (!ok && source)
+        zip_source_free(source);
+    if (ok) {
+        // Fast deflate: packages are large, mostly text, and written often.
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16);
+        ok = zip_close(zip) == 0;
+    }
+    if (!ok) {
+        if (zip)
+            zip_discard(zip);
+        QFile::remove(part);
+        setError(error, QStringLiteral("压缩上报文件失败"));
+        return false;
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+        QFile::remove(part);
+        setError(error, QStringLiteral("写入上报文件失败：") + QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;

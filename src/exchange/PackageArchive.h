@@ -4,7 +4,10 @@
 // and anything unusual (several members, links, folders, unsafe names, encryption, oversize, damage) is refused.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 namespace kv {
 
@@ -17,6 +20,11 @@ public:
     // Writes an archive holding `data` as the member `memberName` (no folder names) to `archivePath`, atomically:
     // the archive is built in memory and then saved under a temporary name that replaces the target.
     static bool write(const QString &archivePath, const QString &memberName, const QByteArray &data, QString *error);
+
+    // The same for a member too large to hold: `produce` writes it into a temporary file beside the archive,
+    // which is compressed from there; the archive replaces `archivePath` only when complete.
+    static bool writeStreamed(const QString &archivePath, const QString &memberName,
+                              const std::function<bool(QIODevice &out)> &produce, QString *error);
 
     // Reads the one member of the archive at `archivePath` into `data`. Its name without folders must equal
     // `expectedMember` (ignoring case). On failure `error` holds a message for the user.
