@@ -13,8 +13,10 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace kv {
@@ -182,6 +184,48 @@ bool needsTrim(const QString &text)
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }
 
+// A number's text as ASCII on the stack, for the parsers of <charconv>; false for a text that cannot be one.
+bool asciiNumber(QStringView text, char (&buffer)[64], size_t *length)
+{
+    if (text.startsWith(u'+'))
+        text = text.mid(1); // written by some offices, read as by strtod
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer) || text.startsWith(u'+'))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return false;
+        buffer[i] = char(c);
+    }
+    *length = size_t(text.size());
+    return true;
+}
+
+std::optional<qint64> integerOf(QStringView text)
+{
+    char buffer[64];
+    size_t length = 0;
+    qint64 value = 0;
+    if (!asciiNumber(text, buffer, &length))
+        return std::nullopt;
+    const auto [end, ec] = std::from_chars(buffer, buffer + length, value);
+    return ec == std::errc() && end == buffer + length ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// C locale, no group separators; "inf" and "nan" are no numbers here.
+std::optional<double> numberOf(QStringView text)
+{
+    char buffer[64];
+    size_t length = 0;
+    double value = 0;
+    if (!asciiNumber(text, buffer, &length))
+        return std::nullopt;
+    const auto [end, ec] = std::from_chars(buffer, buffer + length, value);
+    if (ec != std::errc() || end != buffer + length || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 QVariant boundValue(const QString &text, ValueKind kind)
 {
     // Most cells need neither trimming nor a replaced apostrophe: they are bound without a copy.
@@ -189,10 +233,11 @@ QVariant boundValue(const QString &text, ValueKind kind)
         if (kind == ValueKind::Text && !text.contains(QLatin1Char('\'')))
             return QVariant(text);
         if (kind == ValueKind::Integer) {
-            bool ok = false;
-            const qint64 n = QStringView(text).toLongLong(&ok);
-            if (ok)
-                return QVariant(n);
+            if (const std::optional<qint64> n = integerOf(text))
+                return QVariant(*n);
+        } else if (kind == ValueKind::Numeric) {
+            if (const std::optional<double> d = numberOf(text))
+                return QVariant(*d);
         }
     }
     const QString t = text.trimmed();
@@ -204,18 +249,16 @@ QVariant boundValue(const QString &text, ValueKind kind)
         // An empty text stays an empty text: a null QString would be bound as NULL.
         return stored.isNull() ? QVariant(QStringLiteral("")) : QVariant(stored);
     }
-    bool ok = false;
     if (kind == ValueKind::Integer) {
-        const qint64 n = t.toLongLong(&ok);
-        if (ok)
-            return QVariant(n);
+        if (const std::optional<qint64> n = integerOf(t))
+            return QVariant(*n);
     }
-    const double d = t.toDouble(&ok); // C locale, no group separators
-    if (!ok || !std::isfinite(d))
+    const std::optional<double> d = numberOf(t);
+    if (!d)
         return QVariant(qint64(0));
-    if (kind == ValueKind::Integer && std::floor(d) == d && std::fabs(d) < 9.0e15)
-        return QVariant(qint64(d));
-    return QVariant(d);
+    if (kind == ValueKind::Integer && std::floor(*d) == *d && std::fabs(*d) < 9.0e15)
+        return QVariant(qint64(*d));
+    return QVariant(*d);
 }
 
 } // namespace

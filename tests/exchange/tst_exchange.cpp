@@ -362,6 +362,12 @@ void TestExchange::cellValue_data()
     QTest::newRow("fraction in integer column") << QStringLiteral("12.5") << QStringLiteral("3") << QVariant(12.5);
     QTest::newRow("numeric") << QStringLiteral("0.1") << QStringLiteral("131") << QVariant(0.1);
     QTest::newRow("text in numeric") << QStringLiteral("abc") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("signed exponent") << QStringLiteral("+1.5e3") << QStringLiteral("131") << QVariant(1500.0);
+    QTest::newRow("integer with blanks") << QStringLiteral(" -7 ") << QStringLiteral("3") << QVariant(qint64(-7));
+    QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << QStringLiteral("3") << QVariant(1e20);
+    QTest::newRow("infinity is no number") << QStringLiteral("inf") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("group separator") << QStringLiteral("1,500") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("empty numeric") << QString() << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("apostrophe in numeric") << QStringLiteral("1'2") << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("apostrophe") << QStringLiteral("O'Brien's") << QStringLiteral("202")
