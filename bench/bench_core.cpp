@@ -204,8 +204,8 @@ double sqliteCompaction(const QString &database, const QString &copy)
     return vacuum < 0 || check < 0 ? -1 : vacuum + check;
 }
 
-// Frees about a fifth of the main file: every fifth row of the large tables deleted, as years of corrections
-// leave it.
+// Frees about a fifth of the main file: the last fifth of the rows of every large table deleted, so that their
+// pages become free pages (rows deleted here and there only leave pages emptier).
 bool freeAFifth(const QString &home, double *freeShare)
 {
     openInstallation(home);
@@ -214,7 +214,9 @@ bool freeAFifth(const QString &home, double *freeShare)
     for (tables.moveFirst(); ok && !tables.eof(); tables.moveNext()) {
         const QString name = tables.text(QStringLiteral("name"));
         if (rowCount(name) > 1000)
-            ok = ExecuteRawSql(QStringLiteral("delete from main.") + name + QStringLiteral(" where rowid % 5 = 0"));
+            ok = ExecuteRawSql(QStringLiteral("delete from main.") + name +
+                               QStringLiteral(" where rowid > (select max(rowid) * 4 / 5 from main.") + name +
+                               QStringLiteral(")"));
     }
     *freeShare = QueryValue(QStringLiteral("PRAGMA main.freelist_count")).toDouble() /
                  QueryValue(QStringLiteral("PRAGMA main.page_count")).toDouble();

@@ -707,8 +707,9 @@ public:
             sqlite3_bind_double(m_statement, i, value.toDouble());
             break;
         default: {
-            const QString text = value.toString();
-            sqlite3_bind_text16(m_statement, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            // The database stores UTF-8: converting here is faster than SQLite's own conversion of UTF-16.
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(m_statement, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         }
     }
