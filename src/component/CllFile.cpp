@@ -496,6 +496,40 @@ public:
         return false;
     }
 
+    // Passes over a plain text with the checks string() makes, without building it.
+    void skipString()
+    {
+        expect('"');
+        qint64 decoded = 0; // the UTF-8 length string() would build
+        for (;;) {
+            const char *run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            decoded += m_p - run;
+            if (m_p >= m_end)
+                fail(tr("文件不完整：文本未结束"));
+            if (*m_p == '"')
+                break;
+            if (*m_p != '\\')
+                fail(tr("格式错误：位置 %1 处的文本含控制字符").arg(offset()));
+            if (++m_p >= m_end)
+                fail(tr("文件不完整：文本未结束"));
+            if (*m_p == 'u') {
+                ++m_p;
+                const uint code = hex4();
+                decoded += code < 0x80 ? 1 : (code < 0x800 ? 2 : (code >= 0xdc00 && code < 0xe000 ? 1 : 3));
+            } else if (std::strchr("\"\\/bfnrt", *m_p)) {
+                ++m_p;
+                ++decoded;
+            } else {
+                fail(tr("格式错误：位置 %1 处的转义无效").arg(offset()));
+            }
+            checkLength(decoded);
+        }
+        checkLength(decoded);
+        ++m_p;
+    }
+
     void skipValue()
     {
         switch (peek()) {
@@ -888,6 +922,11 @@ private:
         m_headGiven = true;
         if (!m_handler->sheetStarted(int(m_sheets.size()), sheet))
             throw Stopped{};
+        m_wanted = m_handler->columnsWanted(int(m_sheets.size()));
+    }
+    bool wanted(int column) const
+    {
+        return m_wanted.empty() || (size_t(column) < m_wanted.size() && m_wanted[size_t(column)]);
     }
 
     void readMerge(Sheet &sheet, int columns, int rows)
@@ -935,7 +974,11 @@ private:
                 if (!handedOver && ++m_cells > CllFile::MaxCells)
                     fail(tr("工作簿过大"));
                 row.cells.emplace_back();
-                readCell(sheet, row, c, r, !handedOver);
+                // A cell the handler does not look at is checked but not built: plain texts are passed over.
+                if (handedOver && m_json.peek() == '"' && !wanted(c))
+                    m_json.skipString();
+                else
+                    readCell(sheet, row, c, r, !handedOver);
             });
             if (handedOver && !m_handler->row(int(m_sheets.size()), sheet, r, m_row))
                 throw Stopped{};
@@ -1014,7 +1057,8 @@ private:
     int m_lastRow = -1;
     CllFile::RowHandler *m_handler = nullptr;
     bool m_headGiven = false;
-    Sheet::Row m_row; // the handed-over row being read
+    Sheet::Row m_row;           // the handed-over row being read
+    std::vector<bool> m_wanted; // the columns of the current sheet the handler reads; empty: all
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -57,6 +58,9 @@ public:
         virtual bool sheetStarted(int index, const Sheet &head) = 0;
         virtual bool row(int index, const Sheet &head, int row, const Sheet::Row &data) = 0;
         virtual bool sheetEnded(int, const Sheet &) { return true; }
+        // Asked after sheetStarted(): the columns whose texts the handler reads (index = column); the texts of
+        // the others are checked but handed over empty. Empty: every column.
+        virtual std::vector<bool> columnsWanted(int) { return {}; }
     };
     // Fills `buffer` with up to `size` bytes of the file: the count read, 0 at its end, -1 on an error.
     using Source = std::function<qint64(char *buffer, qint64 size)>;

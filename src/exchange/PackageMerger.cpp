@@ -419,6 +419,22 @@ public:
         return true;
     }
 
+    // The checks read the first column, the key and the unit columns only.
+    std::vector<bool> columnsWanted(int) override
+    {
+        if (m_current < 0)
+            return {false};
+        const SheetPlan &plan = plans[m_current];
+        std::vector<bool> wanted(size_t(std::max(plan.dataColumns, 1) + 1), false);
+        for (int column : {1, plan.unitColumn, plan.parentColumn})
+            if (column > 0 && size_t(column) < wanted.size())
+                wanted[size_t(column)] = true;
+        for (int column : plan.keyColumns)
+            if (column > 0 && size_t(column) < wanted.size())
+                wanted[size_t(column)] = true;
+        return wanted;
+    }
+
     bool row(int index, const Sheet &head, int r, const Sheet::Row &row) override
     {
         if (m_current < 0)

@@ -84,8 +84,23 @@ public:
         lines << QStringLiteral("%1:%2 %3").arg(index).arg(r).arg(cells.join(QLatin1Char('|')));
         return true;
     }
+    std::vector<bool> columnsWanted(int) override { return wanted; }
     QStringList lines;
+    std::vector<bool> wanted; // empty: all
 };
+
+bool scanBytes(const QByteArray &bytes, Recorder &recorder, QString &error)
+{
+    qsizetype at = 0;
+    return CllFile::scan(
+        [&](char *buffer, qint64 size) {
+            const qint64 n = std::min<qint64>(size, bytes.size() - at);
+            std::memcpy(buffer, bytes.constData() + at, size_t(n));
+            at += n;
+            return n;
+        },
+        recorder, error);
+}
 
 QStringList describe(const Workbook &book)
 {
@@ -152,6 +167,29 @@ private slots:
         QCOMPARE(recorder.lines, describe(whole));
         QVERIFY(recorder.lines.contains(QStringLiteral("1:3 |1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|"
                                                        "23|24|25|26|27|28|29|30")));
+    }
+
+    void scanPassesOverTheColumnsNotWanted()
+    {
+        Workbook book;
+        buildRichWorkbook(book);
+        book.setCellText(3, 3, 1, QStringLiteral("转义\"\\\n\u00e9"));
+        const QByteArray bytes = book.toCll();
+        Recorder recorder;
+        recorder.wanted = {false, true, false, true}; // columns 1 and 3
+        QString error;
+        QVERIFY2(scanBytes(bytes, recorder, error), qPrintable(error));
+        const QString expected = QStringLiteral("1:3 |1||转义\"\\\n\u00e9") + QString(27, QLatin1Char('|'));
+        QVERIFY2(recorder.lines.contains(expected), qPrintable(recorder.lines.join(QLatin1Char('\n'))));
+        // The texts passed over are still checked.
+        QByteArray broken = bytes;
+        const qsizetype at = broken.indexOf("\"30\"");
+        QVERIFY(at > 0);
+        broken.replace(at, 4, "\"\\x\"");
+        Recorder again;
+        again.wanted = recorder.wanted;
+        QVERIFY(!scanBytes(broken, again, error));
+        QVERIFY2(error.contains(QStringLiteral("转义无效")), qPrintable(error));
     }
 
     void scanReportsDamageAfterTheRowsItHandedOver()
