@@ -1,7 +1,11 @@
-// Core benchmark: start-up (with compaction) on a large generated database against the demo, and the schema
-// upgrade with the views on twenty report years against four. Prints figures and ratios of one run.
+// Core benchmark, figures and ratios of one run:
+//  - the program's launch (korvath --manage) up to its login window on a 200 MB installation, with nothing to
+//    reclaim and with a fifth of the file free, against the sqlite3 tool's VACUUM INTO + quick_check of the
+//    same file; rounds interleaved, medians printed;
+//  - the start-up sequence in process on a large generated database against the demo;
+//  - the schema upgrade with the views on twenty report years against four.
 //
-//   bench_core [--scale N] [--keep]
+//   bench_core [--scale N] [--rounds R] [--keep]
 //
 // --scale sets the scale of the large database (default 160, about 200 MB); --keep leaves the generated
 // installations in place and prints where they are.
@@ -14,10 +18,14 @@
 #include "demo/DemoData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kv;
@@ -143,6 +151,119 @@ double ratio(double a, double b)
     return b > 0 ? a / b : 0.0;
 }
 
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// Runs a program to its end; the wall time in ms, or -1 when it failed.
+double runProcess(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed (exit %d)\n", qPrintable(program), qPrintable(arguments.join(' ')),
+                     process.exitCode());
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// The program from its launch to the management login window: --quit-after ends it there, after the whole
+// start-up sequence (compaction included) has run.
+double launchToLogin(const QString &home)
+{
+    return runProcess(QStringLiteral(KORVATH_EXE), {QStringLiteral("--manage"), QStringLiteral("--home"), home,
+                                                    QStringLiteral("--quit-after"), QStringLiteral("1")});
+}
+
+// What the sqlite3 tool needs to compact the same file safely: a copy by VACUUM INTO and a check of the copy.
+double sqliteCompaction(const QString &database, const QString &copy)
+{
+    QFile::remove(copy);
+    const double vacuum =
+        runProcess(QStringLiteral("sqlite3"), {database, QStringLiteral("VACUUM INTO '%1'").arg(copy)});
+    const double check = runProcess(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA quick_check")});
+    QFile::remove(copy);
+    return vacuum < 0 || check < 0 ? -1 : vacuum + check;
+}
+
+// Frees about a fifth of the main file: the last fifth of the rows of every large table deleted, so that their
+// pages become free pages (rows deleted here and there only leave pages emptier).
+bool freeAFifth(const QString &home, double *freeShare)
+{
+    openInstallation(home);
+    Recordset tables;
+    bool ok = OpenRecordset(tables, QStringLiteral("select name from main.sqlite_master where type = 'table'"));
+    for (tables.moveFirst(); ok && !tables.eof(); tables.moveNext()) {
+        const QString name = tables.text(QStringLiteral("name"));
+        if (rowCount(name) > 1000)
+            ok = ExecuteRawSql(QStringLiteral("delete from main.") + name +
+                               QStringLiteral(" where rowid > (select max(rowid) * 4 / 5 from main.") + name +
+                               QStringLiteral(")"));
+    }
+    *freeShare = QueryValue(QStringLiteral("PRAGMA main.freelist_count")).toDouble() /
+                 QueryValue(QStringLiteral("PRAGMA main.page_count")).toDouble();
+    closeInstallation();
+    return ok;
+}
+
+struct LaunchFigures
+{
+    double compactMs = 0, reclaimMs = 0, sqliteMs = 0, reclaimRatio = 0;
+    double freeShare = 0;
+    bool ok = false;
+};
+
+// Interleaved rounds: the compact installation, the one with a fifth free (restored before each launch) and the
+// sqlite3 tool on that same file.
+LaunchFigures measureLaunches(const QString &home, const QString &scratch, int rounds)
+{
+    LaunchFigures f;
+    const QString db = home + QStringLiteral("/db/da.db");
+    const QString compact = scratch + QStringLiteral("/compact.db");
+    const QString reclaim = scratch + QStringLiteral("/reclaim.db");
+    const QString copy = scratch + QStringLiteral("/copy.db");
+    // One launch brings the installation to the state every later launch finds (upgraded, analysed, compact).
+    if (launchToLogin(home) < 0 || !copyFile(db, compact) || !freeAFifth(home, &f.freeShare) || !copyFile(db, reclaim))
+        return f;
+    QList<double> compactMs, reclaimMs, sqliteMs, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        if (!copyFile(compact, db))
+            return f;
+        compactMs << launchToLogin(home);
+        if (!copyFile(reclaim, db))
+            return f;
+        reclaimMs << launchToLogin(home);
+        sqliteMs << sqliteCompaction(reclaim, copy);
+        if (compactMs.last() < 0 || reclaimMs.last() < 0 || sqliteMs.last() < 0)
+            return f;
+        ratios << reclaimMs.last() / sqliteMs.last();
+    }
+    f.compactMs = median(compactMs);
+    f.reclaimMs = median(reclaimMs);
+    f.sqliteMs = median(sqliteMs);
+    f.reclaimRatio = median(ratios);
+    f.ok = true;
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -152,6 +273,9 @@ int main(int argc, char *argv[])
     int scale = 160;
     if (const int at = int(args.indexOf(QStringLiteral("--scale"))); at > 0 && at + 1 < args.size())
         scale = qMax(1, args.at(at + 1).toInt());
+    int rounds = 5;
+    if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
+        rounds = qMax(1, args.at(at + 1).toInt());
     QTemporaryDir root;
     root.setAutoRemove(!args.contains(QStringLiteral("--keep")));
     if (!root.isValid())
@@ -182,13 +306,30 @@ int main(int argc, char *argv[])
     const int largeItems = QueryValue(QStringLiteral("select count(*) from tblxm"), {}, Db::Survey).toInt();
     closeInstallation();
 
+    // 0. The real program's launch, on a copy of the large installation.
+    const QString scratch = root.filePath(QStringLiteral("scratch"));
+    if (!QDir().mkpath(scratch))
+        return 1;
+    const LaunchFigures launch = measureLaunches(large, scratch, rounds);
+    // The in-process figures below start from the compact file again.
+    if (!launch.ok || !copyFile(scratch + QStringLiteral("/compact.db"), large + QStringLiteral("/db/da.db")))
+        return 1;
+    std::printf("launch to the management login window (korvath --manage --quit-after 1), da.db %.1f MB, "
+                "median of %d interleaved rounds\n",
+                largeMb, rounds);
+    std::printf("  nothing to reclaim:          %8.1f ms (goal 500 ms)\n", launch.compactMs);
+    std::printf("  %4.1f %% of the file free:     %8.1f ms\n", launch.freeShare * 100, launch.reclaimMs);
+    std::printf("  sqlite3 VACUUM INTO + quick_check of that file: %8.1f ms\n", launch.sqliteMs);
+    std::printf("  ratio launch with compaction / sqlite3 tool: %.2f (goal 1.3)\n", launch.reclaimRatio);
+
     int smallLinked = 0, largeLinked = 0;
     const qint64 smallStartMs = timeStartup(small, 3, &smallLinked);
     const qint64 largeStartMs = timeStartup(large, 2, &largeLinked);
     if (smallStartMs < 0 || largeStartMs < 0)
         return 1;
 
-    std::printf("start-up (RunStartupSequence with compaction, best run)\n");
+    std::printf(
+        "start-up sequence in process (RunStartupSequence, nothing to reclaim after the first run; best run)\n");
     std::printf("  demo : da.db %7.1f MB, %8d ALLDATA rows: %6lld ms (generated in %lld ms)\n", smallMb, smallLinked,
                 (long long)smallStartMs, (long long)smallBuildMs);
     std::printf("  large: da.db %7.1f MB, %8d ALLDATA rows: %6lld ms (generated in %lld ms; scale %d, %d units, "
@@ -218,5 +359,6 @@ int main(int argc, char *argv[])
                 ratio(total20, total4), ratio(f20.upgradeMs, f4.upgradeMs), ratio(f20.viewsMs, f4.viewsMs));
     if (!root.autoRemove())
         std::printf("installations kept in %s\n", qPrintable(root.path()));
-    return f20.complete && f4.complete ? 0 : 1;
+    const bool goals = launch.compactMs <= 500 && launch.reclaimRatio <= 1.3;
+    return f20.complete && f4.complete ? (goals ? 0 : 2) : 1;
 }

@@ -1,14 +1,16 @@
-// Package benchmarks, ratios measured in one run:
-//  - collecting packages that hold 100,000 project rows and 100,000 note rows (ten units' packages, and the
-//    same rows in one package) against inserting the same rows with one prepared statement in one transaction;
-//    peak memory of the collection;
-//  - writing an upward package of 100,000 project rows against selecting them and writing them as plain text.
+// Package benchmarks, figures and ratios of one run:
+//  - collecting an office's upward package of 100,000 projects and 100,000 notes (texts of 80-300 Chinese
+//    characters, all different) into tables that already hold the units' rows, against deleting those rows and
+//    inserting the same rows through SQLite's C interface (one connection, one prepared insert per table, one
+//    transaction); rounds interleaved, the median ratio printed;
+//  - writing that package against selecting its rows through the C interface and writing them as plain text;
+//  - peak memory growth while writing and while collecting an office package of 200,000 projects with
+//    300-character notes.
 //
-//   bench_exchange
+//   bench_exchange [--rounds R] [--big N]
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "exchange/Collector.h"
-#include "exchange/PackageArchive.h"
 #include "exchange/PackageLayout.h"
 #include "exchange/PackageWriter.h"
 #include "support/TestInstallation.h"
@@ -16,26 +18,27 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <QSqlDriver>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace kv;
 
 namespace {
 
 const QString kYear = QStringLiteral("2009");
-const int kUnits = 10;
-const int kRowsPerUnit = 10000;
-const QString kParent = QStringLiteral("410100X");
-const QString kProvince = QStringLiteral("410000X"); // collects the city office's package
-const QString kBigUnit = QStringLiteral("410100999");
+const QString kOffice = QStringLiteral("410100X");   // sends the package
+const QString kProvince = QStringLiteral("410000X"); // collects it
+constexpr int kRowsPerUnit = 10000;
 
 double timed(const std::function<void()> &run)
 {
@@ -43,6 +46,13 @@ double timed(const std::function<void()> &run)
     timer.start();
     run();
     return timer.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
 }
 
 qint64 statusKb(const char *key)
@@ -56,145 +66,17 @@ qint64 statusKb(const char *key)
     return -1;
 }
 
-// Resets the peak resident size to the current one, so that a later peak belongs to what runs in between.
-void resetPeak()
+// Peak resident growth of `run` in MB: the peak is reset to the current size first.
+double peakGrowthMb(const std::function<void()> &run)
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
-}
-
-QString unitCode(int i)
-{
-    return QStringLiteral("4101%1").arg(i + 1, 5, 10, QLatin1Char('0'));
-}
-
-bool insertUnits()
-{
-    QSqlQuery q(Connection());
-    if (!q.prepare(QStringLiteral("insert into tbldw (dwbm, dwmc, dwlx, xzqhbm, sjdwbm, dwjc) values (?,?,?,?,?,?)")))
-        return false;
-    auto add = [&q](const QString &code, const QString &parent) {
-        q.addBindValue(code);
-        q.addBindValue(QStringLiteral("单位") + code);
-        q.addBindValue(code.endsWith(QLatin1Char('X')) ? QStringLiteral("1") : QStringLiteral("0"));
-        q.addBindValue(QStringLiteral("410100"));
-        q.addBindValue(parent);
-        q.addBindValue(2);
-        return q.exec();
-    };
-    bool ok = add(kParent, kProvince) && add(kBigUnit, kParent);
-    for (int i = 0; i < kUnits; ++i)
-        ok = ok && add(unitCode(i), kParent);
-    return ok;
-}
-
-bool insertRows(const QString &unit, int projects, int notes)
-{
-    QSqlQuery p(Connection());
-    QSqlQuery n(Connection());
-    if (!p.prepare(QStringLiteral("insert into tblxm2009 values (?,'0',?,?,'2009-03-01',12,'修裱',?,NULL,3,?,?,0.25,"
-                                  "?,0.5,NULL,'对破损严重的婚姻档案进行修裱',?,NULL,'同意立项',NULL,NULL,'同意',1.5,"
-                                  "2.25,'1',NULL,'同意立项',NULL,'',?)")) ||
-        !n.prepare(QStringLiteral("insert into tblbz2009 values (?,?,?)")))
-        return false;
-    for (int i = 1; i <= projects; ++i) {
-        for (const QVariant &v : QVariantList{i, unit, QStringLiteral("第%1批婚姻档案抢救").arg(i), 100 + i % 50,
-                                              1.5 + i % 10, 1.0, 1.25, 2000000 + i, QString::number(i % 300)})
-            p.addBindValue(v);
-        if (!p.exec())
-            return false;
-    }
-    for (int i = 1; i <= notes; ++i) {
-        n.addBindValue(2000000 + i);
-        n.addBindValue(unit);
-        n.addBindValue(QStringLiteral("申请理由：该批档案纸张酸化、破损严重，急需抢救修复。第%1条").arg(i));
-        if (!n.exec())
-            return false;
-    }
-    return true;
-}
-
-struct Rows
-{
-    QList<QVariantList> projects;
-    QList<QVariantList> notes;
-};
-
-bool readRows(const QString &table, const QStringList &units, QList<QVariantList> *out)
-{
-    for (const QString &unit : units) {
-        QSqlQuery q(Connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("select * from ") + table + QStringLiteral(" where dwbm = ?")))
-            return false;
-        q.addBindValue(unit);
-        if (!q.exec())
-            return false;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-            out->append(row);
-        }
-    }
-    return true;
-}
-
-bool insertPrepared(const QString &table, const QList<QVariantList> &rows)
-{
-    if (rows.isEmpty())
-        return true;
-    QString marks;
-    for (int i = 0; i < rows.first().size(); ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    QSqlQuery q(Connection());
-    if (!q.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values (") + marks + QLatin1Char(')')))
-        return false;
-    for (const QVariantList &row : rows) {
-        for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, row.at(i));
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
-
-// The same with a statement prepared on the connection's SQLite handle, as the collection binds its rows.
-bool insertDirect(const QString &table, const QList<QVariantList> &rows)
-{
-    if (rows.isEmpty())
-        return true;
-    const QVariant h = Connection().driver()->handle();
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
-    QString marks;
-    for (int i = 0; i < rows.first().size(); ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql =
-        (QStringLiteral("insert into ") + table + QStringLiteral(" values (") + marks + QLatin1Char(')')).toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return false;
-    bool ok = true;
-    for (const QVariantList &row : rows) {
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &v = row.at(i);
-            if (v.isNull())
-                sqlite3_bind_null(stmt, i + 1);
-            else if (v.typeId() == QMetaType::LongLong)
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            else {
-                const QString t = v.toString();
-                sqlite3_bind_text16(stmt, i + 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-            }
-        }
-        ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    return ok;
+    f.close();
+    const qint64 before = statusKb("VmRSS:");
+    run();
+    return (statusKb("VmHWM:") - before) / 1024.0;
 }
 
 bool fail(const char *what)
@@ -203,183 +85,352 @@ bool fail(const char *what)
     return false;
 }
 
+// Texts as offices write them: phrases of the trade in varying order and length, no two alike.
+class TextMaker
+{
+public:
+    explicit TextMaker(quint32 seed) : m_rng(seed) {}
+    QString text(int length)
+    {
+        static const QStringList phrases = {
+            QStringLiteral("该批档案"),         QStringLiteral("纸张酸化"),     QStringLiteral("破损严重"),
+            QStringLiteral("字迹褪色"),         QStringLiteral("急需抢救修复"), QStringLiteral("婚姻登记档案"),
+            QStringLiteral("土地改革档案"),     QStringLiteral("民国时期"),     QStringLiteral("采用传统托裱工艺"),
+            QStringLiteral("进行去酸处理"),     QStringLiteral("数字化扫描"),   QStringLiteral("建立目录数据库"),
+            QStringLiteral("虫蛀霉变"),         QStringLiteral("粘连成块"),     QStringLiteral("库房温湿度"),
+            QStringLiteral("不符合要求"),       QStringLiteral("经专家论证"),   QStringLiteral("计划分三年完成"),
+            QStringLiteral("县档案馆"),         QStringLiteral("重点档案"),     QStringLiteral("缩微复制"),
+            QStringLiteral("修裱加固"),         QStringLiteral("卷内文件"),     QStringLiteral("共计"),
+            QStringLiteral("经费预算"),         QStringLiteral("配套资金"),     QStringLiteral("已落实"),
+            QStringLiteral("申请中央财政补助"),
+        };
+        static const QStringList marks = {QStringLiteral("，"), QStringLiteral("。"), QStringLiteral("、"),
+                                          QStringLiteral("；")};
+        QString t;
+        t.reserve(length + 16);
+        while (t.size() < length) {
+            t += phrases.at(int(m_rng.bounded(quint32(phrases.size()))));
+            if (m_rng.bounded(3u) == 0)
+                t += QString::number(m_rng.bounded(1000u, 99999u)) + QStringLiteral("卷");
+            if (m_rng.bounded(2u) == 0)
+                t += marks.at(int(m_rng.bounded(quint32(marks.size()))));
+        }
+        t.truncate(length);
+        return t;
+    }
+    int between(int low, int high) { return low + int(m_rng.bounded(quint32(high - low + 1))); }
+
+private:
+    QRandomGenerator m_rng;
+};
+
+sqlite3 *handleOf(const QSqlDatabase &connection)
+{
+    const QVariant h = connection.driver()->handle();
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+QString unitCode(int i)
+{
+    return QStringLiteral("4101%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+}
+
+bool insertUnits(int units)
+{
+    auto add = [](const QString &code, const QString &parent) {
+        return test::Exec(
+            QStringLiteral("insert into tbldw (dwbm, dwmc, dwlx, xzqhbm, sjdwbm, dwjc) values (?,?,?,?,?,?)"),
+            {code, QStringLiteral("单位") + code,
+             code.endsWith(QLatin1Char('X')) ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("410100"),
+             parent, 2});
+    };
+    bool ok = add(kOffice, kProvince);
+    for (int i = 0; ok && i < units; ++i)
+        ok = add(unitCode(i), kOffice);
+    return ok;
+}
+
+// Projects and notes of `units` units through the C interface: `noteLength` 0 draws 80-300 characters.
+bool fillSource(int units, int noteLength)
+{
+    sqlite3 *db = handleOf(Connection());
+    sqlite3_stmt *project = nullptr, *note = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "insert into tblxm2009 values (?,'0',?,?,'2009-03-01',12,'修裱',?,NULL,3,?,?,0.25,?,0.5,"
+                           "NULL,?,?,'1','同意立项',NULL,NULL,'同意',1.5,2.25,'1',NULL,'同意立项',NULL,'',?)",
+                           -1, &project, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "insert into tblbz2009 values (?,?,?)", -1, &note, nullptr) != SQLITE_OK)
+        return false;
+    TextMaker maker(20091);
+    auto text = [](sqlite3_stmt *s, int i, const QString &t) {
+        sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    };
+    bool ok = true;
+    for (int u = 0; ok && u < units; ++u) {
+        const QString unit = unitCode(u);
+        for (int i = 1; ok && i <= kRowsPerUnit; ++i) {
+            sqlite3_bind_int(project, 1, i);
+            text(project, 2, unit);
+            text(project, 3, maker.text(maker.between(12, 30)));
+            sqlite3_bind_int(project, 4, 100 + i % 50);
+            sqlite3_bind_double(project, 5, 1.5 + i % 10);
+            sqlite3_bind_double(project, 6, 1.0 + (i % 7) * 0.125);
+            sqlite3_bind_double(project, 7, 1.25);
+            text(project, 8, maker.text(maker.between(80, 300)));
+            sqlite3_bind_int(project, 9, 2000000 + i);
+            text(project, 10, QString::number(i % 300));
+            ok = sqlite3_step(project) == SQLITE_DONE;
+            sqlite3_reset(project);
+            sqlite3_bind_int(note, 1, 2000000 + i);
+            text(note, 2, unit);
+            text(note, 3, maker.text(noteLength > 0 ? noteLength : maker.between(80, 300)));
+            ok = ok && sqlite3_step(note) == SQLITE_DONE;
+            sqlite3_reset(note);
+        }
+    }
+    sqlite3_finalize(project);
+    sqlite3_finalize(note);
+    return ok;
+}
+
+bool makeSource(int units, int noteLength)
+{
+    Transaction tx;
+    return insertUnits(units) && fillSource(units, noteLength) && tx.commit();
+}
+
+bool writeOfficePackage(const QString &path)
+{
+    Workbook book;
+    PackageWriter writer(book);
+    writer.setStreaming(true);
+    if (writer.buildUpward(kOffice, kYear, false) && writer.save(path, PackageLayout::upwardMember()))
+        return true;
+    std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.errorString()));
+    return false;
+}
+
+// One value as SQLite returned it, bound back unchanged.
+struct Value
+{
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string text;
+};
+using Row = std::vector<Value>;
+
+bool readRows(sqlite3 *db, const char *table, std::vector<Row> *rows)
+{
+    sqlite3_stmt *s = nullptr;
+    const std::string sql =
+        std::string("select * from ") + table + " where dwbm like '4101%' and dwbm <> '" + kOffice.toStdString() + "'";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    const int columns = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        Row row(columns);
+        for (int i = 0; i < columns; ++i) {
+            row[i].type = sqlite3_column_type(s, i);
+            if (row[i].type == SQLITE_INTEGER)
+                row[i].integer = sqlite3_column_int64(s, i);
+            else if (row[i].type == SQLITE_FLOAT)
+                row[i].real = sqlite3_column_double(s, i);
+            else if (row[i].type != SQLITE_NULL)
+                row[i].text.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                                   size_t(sqlite3_column_bytes(s, i)));
+        }
+        rows->push_back(std::move(row));
+    }
+    return sqlite3_finalize(s) == SQLITE_OK;
+}
+
+bool run(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The physical limit of a collection: on a connection of its own, one transaction that deletes the units' rows
+// and inserts the rows again with one prepared statement per table.
+bool cInterfaceMerge(const QString &file, const QStringList &units, const std::vector<Row> &projects,
+                     const std::vector<Row> &notes)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = run(db, "begin");
+    for (const char *table : {"tblxm2009", "tblbz2009"}) {
+        sqlite3_stmt *del = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, (std::string("delete from ") + table + " where dwbm = ?").c_str(), -1, &del,
+                                      nullptr) == SQLITE_OK;
+        for (const QString &unit : units) {
+            const QByteArray u = unit.toUtf8();
+            sqlite3_bind_text(del, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            ok = ok && sqlite3_step(del) == SQLITE_DONE;
+            sqlite3_reset(del);
+        }
+        sqlite3_finalize(del);
+        const std::vector<Row> &rows = qstrcmp(table, "tblxm2009") == 0 ? projects : notes;
+        std::string sql = std::string("insert into ") + table + " values (";
+        for (size_t i = 0; i < rows.front().size(); ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+        sqlite3_stmt *ins = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr) == SQLITE_OK;
+        for (size_t r = 0; ok && r < rows.size(); ++r) {
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                const Value &v = rows[r][i];
+                const int at = int(i) + 1;
+                if (v.type == SQLITE_INTEGER)
+                    sqlite3_bind_int64(ins, at, v.integer);
+                else if (v.type == SQLITE_FLOAT)
+                    sqlite3_bind_double(ins, at, v.real);
+                else if (v.type == SQLITE_NULL)
+                    sqlite3_bind_null(ins, at);
+                else
+                    sqlite3_bind_text(ins, at, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+            }
+            ok = sqlite3_step(ins) == SQLITE_DONE;
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+    }
+    ok = ok && run(db, "commit");
+    sqlite3_close(db);
+    return ok;
+}
+
+// Writing's baseline: the same rows selected through the C interface and written as tab-separated text.
+double selectAsText(sqlite3 *db, const QString &path)
+{
+    return timed([&] {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        for (const char *table :
+             {"tbldw", "tblxm2009", "tblly2009", "tbltjdashyj2009", "tbltjczshyj2009", "tblbz2009"}) {
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v2(db, (std::string("select * from ") + table + " where dwbm like '4101%'").c_str(), -1,
+                                   &s, nullptr) != SQLITE_OK)
+                return;
+            const int columns = sqlite3_column_count(s);
+            QByteArray line;
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                line.clear();
+                for (int i = 0; i < columns; ++i) {
+                    if (i)
+                        line += '\t';
+                    const unsigned char *t = sqlite3_column_text(s, i);
+                    line += t ? QByteArray(reinterpret_cast<const char *>(t), sqlite3_column_bytes(s, i))
+                              : QByteArray("<Null>");
+                }
+                line += '\n';
+                out.write(line);
+            }
+            sqlite3_finalize(s);
+        }
+    });
+}
+
+int argument(const QString &name, int fallback)
+{
+    const QStringList args = QCoreApplication::arguments();
+    const int at = int(args.indexOf(name));
+    return at > 0 && at + 1 < args.size() ? qMax(1, args.at(at + 1).toInt()) : fallback;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const int rounds = argument(QStringLiteral("--rounds"), 3);
+    const int bigProjects = argument(QStringLiteral("--big"), 200000);
     QTemporaryDir transfer;
+    const QString office = transfer.filePath(QStringLiteral("office.ws"));
+    const QString plain = transfer.filePath(QStringLiteral("plain.txt"));
+    constexpr int kUnits = 10;
     QStringList units;
     for (int i = 0; i < kUnits; ++i)
         units << unitCode(i);
-    Rows rows;
-    QStringList unitPackages;
-    const QString bigPackage = transfer.filePath(QStringLiteral("big.ws"));
-    double writeMs = 0, selectTextMs = 0;
+
+    // 1. Collection time: the office package of 100,000 projects and notes.
+    std::vector<Row> projects, notes;
+    QList<double> writeMs, textMs, writeRatios;
     {
         test::TestInstallation source;
-        if (!source.ok())
-            return fail("installation");
-        {
-            Transaction tx;
-            if (!insertUnits() || !insertRows(kBigUnit, kRowsPerUnit * kUnits, 0))
-                return fail("rows");
-            for (const QString &unit : units)
-                if (!insertRows(unit, kRowsPerUnit, kRowsPerUnit))
-                    return fail("rows");
-            if (!tx.commit())
-                return fail("commit");
+        if (!source.ok() || !makeSource(kUnits, 0))
+            return fail("source");
+        sqlite3 *db = handleOf(Connection());
+        if (!readRows(db, "tblxm2009", &projects) || !readRows(db, "tblbz2009", &notes))
+            return fail("reading rows");
+        for (int r = 0; r < rounds; ++r) {
+            textMs << selectAsText(db, plain);
+            writeMs << timed([&] { writeOfficePackage(office); });
+            writeRatios << writeMs.last() / textMs.last();
         }
-        // Writing: the upward package of one unit with 100,000 projects, against select + plain text.
-        for (int turn = 0; turn < 2; ++turn) {
-            const double text = timed([&] {
-                QSqlQuery q(Connection());
-                q.setForwardOnly(true);
-                q.prepare(QStringLiteral("select * from tblxm2009 where dwbm = ?"));
-                q.addBindValue(kBigUnit);
-                q.exec();
-                QFile out(transfer.filePath(QStringLiteral("plain.txt")));
-                out.open(QIODevice::WriteOnly);
-                QByteArray line;
-                const int columns = q.record().count();
-                while (q.next()) {
-                    line.clear();
-                    for (int i = 0; i < columns; ++i) {
-                        if (i)
-                            line += '\t';
-                        const QVariant v = q.value(i);
-                        line += v.isNull() ? QByteArray("<Null>") : v.toString().toUtf8();
-                    }
-                    line += '\n';
-                    out.write(line);
-                }
-            });
-            const double package = timed([&] {
-                Workbook book;
-                PackageWriter writer(book);
-                if (!writer.buildUpward(kBigUnit, kYear, false) ||
-                    !writer.save(bigPackage, PackageLayout::upwardMember()))
-                    std::fprintf(stderr, "write failed: %s\n", qPrintable(writer.errorString()));
-            });
-            selectTextMs = turn ? std::min(selectTextMs, text) : text;
-            writeMs = turn ? std::min(writeMs, package) : package;
-        }
-        // Collecting: ten packages of 10,000 projects and 10,000 notes each, and all of them in one package.
-        for (const QString &unit : units) {
-            const QString path = transfer.filePath(unit + QStringLiteral(".ws"));
-            Workbook book;
-            PackageWriter writer(book);
-            if (!writer.buildUpward(unit, kYear, false) || !writer.save(path, PackageLayout::upwardMember()))
-                return fail("unit package");
-            unitPackages << path;
-        }
-        Workbook book;
-        PackageWriter writer(book);
-        if (!test::Exec(QStringLiteral("delete from tblxm2009 where dwbm = ?"), {kBigUnit}) ||
-            !writer.buildUpward(kParent, kYear, false) ||
-            !writer.save(transfer.filePath(QStringLiteral("all.ws")), PackageLayout::upwardMember()))
-            return fail("office package");
-        if (!readRows(QStringLiteral("tblxm2009"), units, &rows.projects) ||
-            !readRows(QStringLiteral("tblbz2009"), units, &rows.notes))
-            return fail("read rows");
     }
-
     test::TestInstallation receiver;
-    if (!receiver.ok())
-        return fail("installation");
-    {
-        Transaction tx;
-        if (!insertUnits() || !tx.commit())
-            return fail("units");
-    }
-    auto clear = [] {
-        return test::Exec(QStringLiteral("delete from tblxm2009")) &&
-               test::Exec(QStringLiteral("delete from tblbz2009"));
-    };
-    double insertMs = 0, collectMs = 0, collectOneMs = 0;
-    qint64 peakKb = 0, peakOneKb = 0, baseKb = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-        const double insert = timed([&] {
-            Transaction tx;
-            if (!insertPrepared(QStringLiteral("tblxm2009"), rows.projects) ||
-                !insertPrepared(QStringLiteral("tblbz2009"), rows.notes) || !tx.commit())
-                fail("prepared insert");
+    if (!receiver.ok() || !insertUnits(kUnits))
+        return fail("receiver");
+    // The tables hold the units' rows already, as after last year's collection.
+    if (Collector(PackageKind::Upward, kProvince).run({office}, kYear, {}).status != CollectionOutcome::Completed)
+        return fail("first collection");
+    const QString receiverFile = MainDatabasePath();
+    QList<double> collectMs, cMs, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        cMs << timed([&] {
+            if (!cInterfaceMerge(receiverFile, units, projects, notes))
+                fail("C-interface merge");
         });
-        insertMs = turn ? std::min(insertMs, insert) : insert;
-        clear();
-    }
-    double directMs = 0;
-    for (int turn = 0; turn < 2; ++turn) {
-        const double direct = timed([&] {
-            Transaction tx;
-            if (!insertDirect(QStringLiteral("tblxm2009"), rows.projects) ||
-                !insertDirect(QStringLiteral("tblbz2009"), rows.notes) || !tx.commit())
-                fail("direct insert");
-        });
-        directMs = turn ? std::min(directMs, direct) : direct;
-        clear();
-    }
-    // The same inserts with one transaction per unit, as a collection of one package per unit commits.
-    const double perUnitMs = timed([&] {
-        const qsizetype step = rows.projects.size() / kUnits;
-        for (int u = 0; u < kUnits; ++u) {
-            Transaction tx;
-            if (!insertPrepared(QStringLiteral("tblxm2009"), rows.projects.mid(u * step, step)) ||
-                !insertPrepared(QStringLiteral("tblbz2009"), rows.notes.mid(u * step, step)) || !tx.commit())
-                fail("prepared insert per unit");
-        }
-    });
-    clear();
-    const qsizetype projectRows = rows.projects.size(), noteRows = rows.notes.size();
-    rows = Rows();
-    // Reading alone: the archives opened and their workbooks parsed.
-    const double readMs = timed([&] {
-        for (const QString &path : unitPackages) {
-            QByteArray bytes;
-            QString error;
-            Workbook book;
-            if (!PackageArchive::read(path, PackageLayout::upwardMember(), &bytes, &error) || !book.fromCll(bytes))
-                fail("read");
-        }
-    });
-    for (int turn = 0; turn < 2; ++turn) {
-        malloc_trim(0);
-        resetPeak();
-        baseKb = statusKb("VmRSS:");
         CollectionOutcome outcome;
-        const double collect =
-            timed([&] { outcome = Collector(PackageKind::Upward, kParent).run(unitPackages, kYear, {}); });
-        peakKb = std::max(peakKb, statusKb("VmHWM:"));
+        collectMs << timed([&] { outcome = Collector(PackageKind::Upward, kProvince).run({office}, kYear, {}); });
         if (outcome.status != CollectionOutcome::Completed)
             return fail("collection");
-        collectMs = turn ? std::min(collectMs, collect) : collect;
-        malloc_trim(0);
-        resetPeak();
-        const double one = timed([&] {
-            outcome =
-                Collector(PackageKind::Upward, kProvince).run({transfer.filePath(QStringLiteral("all.ws"))}, kYear, {});
-        });
-        peakOneKb = std::max(peakOneKb, statusKb("VmHWM:"));
-        if (outcome.status != CollectionOutcome::Completed)
-            return fail("office collection");
-        collectOneMs = turn ? std::min(collectOneMs, one) : one;
-        clear();
+        ratios << collectMs.last() / cMs.last();
     }
-    std::printf("rows: %lld projects, %lld notes\n", static_cast<long long>(projectRows),
-                static_cast<long long>(noteRows));
-    std::printf("prepared insert in one transaction:      %8.1f ms\n", insertMs);
-    std::printf("  the same through the SQLite handle:    %8.1f ms\n", directMs);
-    std::printf("  the same, one transaction per unit:     %8.1f ms\n", perUnitMs);
-    std::printf(
-        "collect %d unit packages:                %8.1f ms  ratio %.2f (limit 1.5)  peak RSS %lld MB (limit 300)\n",
-        kUnits, collectMs, collectMs / insertMs, static_cast<long long>(peakKb / 1024));
-    std::printf("  ratio to the insert through the SQLite handle: %.2f\n", collectMs / directMs);
-    std::printf("  of which reading the packages:          %8.1f ms (process RSS before the run %lld MB)\n", readMs,
-                static_cast<long long>(baseKb / 1024));
-    std::printf("collect one office package (same rows):  %8.1f ms  ratio %.2f  peak RSS %lld MB\n", collectOneMs,
-                collectOneMs / insertMs, static_cast<long long>(peakOneKb / 1024));
-    std::printf("select 100,000 projects as plain text:   %8.1f ms\n", selectTextMs);
-    std::printf("write upward package of them:            %8.1f ms  ratio %.2f (limit 2.0)\n", writeMs,
-                writeMs / selectTextMs);
-    return 0;
+    const int projectRows = QueryValue(QStringLiteral("select count(*) from tblxm2009")).toInt();
+    const int noteRows = QueryValue(QStringLiteral("select count(*) from tblbz2009")).toInt();
+    projects = {};
+    notes = {};
+
+    const double ratio = median(ratios);
+    std::printf("office package: %d projects, %d notes (texts of 80-300 characters); median of %d interleaved "
+                "rounds\n",
+                projectRows, noteRows, rounds);
+    std::printf("  C interface: delete the units' rows + insert, one transaction  %8.1f ms\n", median(cMs));
+    std::printf("  collection into tables holding the units' rows                 %8.1f ms\n", median(collectMs));
+    std::printf("  ratio collection / C interface  %.2f (goal 1.5)\n", ratio);
+    std::printf("  select as plain text (C interface) %8.1f ms, write the package %8.1f ms, ratio %.2f\n",
+                median(textMs), median(writeMs), median(writeRatios));
+    std::fflush(stdout);
+
+    // 2. Memory: an office package of `bigProjects` projects with 300-character notes, written and collected.
+    double writeGrowth = 0, collectGrowth = 0;
+    const QString big = transfer.filePath(QStringLiteral("big.ws"));
+    const int bigUnits = (bigProjects + kRowsPerUnit - 1) / kRowsPerUnit;
+    {
+        test::TestInstallation source;
+        if (!source.ok() || !makeSource(bigUnits, 300))
+            return fail("big source");
+        writeGrowth = peakGrowthMb([&] { writeOfficePackage(big); });
+    }
+    {
+        test::TestInstallation bigReceiver;
+        if (!bigReceiver.ok() || !insertUnits(bigUnits))
+            return fail("big receiver");
+        CollectionOutcome outcome;
+        collectGrowth =
+            peakGrowthMb([&] { outcome = Collector(PackageKind::Upward, kProvince).run({big}, kYear, {}); });
+        if (outcome.status != CollectionOutcome::Completed) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.files.isEmpty() ? QString() : outcome.files.first().error));
+            return fail("big collection");
+        }
+    }
+
+    std::printf("office package of %d projects with 300-character notes (%.1f MB on disk)\n", bigUnits * kRowsPerUnit,
+                QFileInfo(big).size() / 1048576.0);
+    std::printf("  peak memory growth writing    %8.1f MB (goal 100)\n", writeGrowth);
+    std::printf("  peak memory growth collecting %8.1f MB (goal 100)\n", collectGrowth);
+    return ratio <= 1.5 && writeGrowth <= 100 && collectGrowth <= 100 ? 0 : 2;
 }

@@ -1,17 +1,21 @@
 // Survey statistics benchmark: the quantity statistics of 100,000 survey items in 30 divisions, with linked
-// approved projects, against running its statements alone. Prints times and the ratio of one run (each figure
-// the best of its turns).
+// approved projects, against the same statements run by the sqlite3 tool on the same (indexed, analysed) files,
+// and against running them in process alone. Rounds interleaved, medians printed.
 //
-//   bench_survey
+//   bench_survey [--rounds R]
 #include "component/Workbook.h"
 #include "core/Database.h"
+#include "core/Helpers.h"
 #include "core/Schema.h"
 #include "core/Session.h"
 #include "support/TestInstallation.h"
 #include "survey/SurveyStatistics.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -27,16 +31,68 @@ constexpr int kUnitsPerDivision = 10;
 constexpr int kItems = 100000;
 const QString kYear = QStringLiteral("2009");
 
-double best(int turns, const std::function<void()> &run)
+double timed(const std::function<void()> &run)
 {
-    double fastest = 1e300;
-    for (int i = 0; i < turns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The statistics' statements with their values written in, for the sqlite3 tool: the survey items, the
+// achievements through the views, the units of every division; the rows go to /dev/null.
+QString toolScript(const SurveyStatisticsRequest &request)
+{
+    QStringList lines = {
+        QStringLiteral(".output /dev/null"),
+        QStringLiteral("ATTACH DATABASE %1 AS %2;").arg(quoted(SurveyDatabasePath()), QLatin1String(kSurveySchema))};
+    for (const QString &view : ViewStatements())
+        lines << view.trimmed() + (view.trimmed().endsWith(QLatin1Char(';')) ? QString() : QStringLiteral(";"));
+    lines << QStringLiteral(
+                 "select XMLS as xmls1,QJBH as qjbh1,DWBM as dwbm1,XMMC as xmmc1, DAZL as zlsl1,YNQJSL as ynqjsl1,"
+                 "YIQJSL as yiqjsl1,DQJSL as dqjsl1, ZYSBJF+SJSBJF+QTJF as hejf1, ZYSBJF as zyjf1, SJSBJF as sjjf1, "
+                 "QTJF as qtjf1, ND as nd1 from dak.tblxm where ND<=%1 order by DWBM,qjbh,xmls;")
+                 .arg(request.year.toInt())
+          << QStringLiteral(
+                 "select a.dwbm as dwbm, trim(a.toqcid) as toqcid, sum(a.sl) as yiqjsl1, "
+                 "sum(coalesce(a.ZYZZHDJF,0))+sum(coalesce(a.SJHDSJJF,0))+sum(coalesce(a.SJHDQTJF,0)) as hejf1, "
+                 "sum(a.ZYZZHDJF) as zyjf1, sum(a.SJHDSJJF) as sjjf1, sum(a.SJHDQTJF) as qtjf1 "
+                 "from alldata a where (a.zyzzshzt = '同意立项' or a.zyzzshzt = '同意调整后立项') "
+                 "group by a.dwbm, trim(a.toqcid);");
+    for (const QString &code : request.divisionCodes) {
+        const int length = DivisionPrefixLength(code);
+        lines << QStringLiteral("select a.DWBM as DWBM, a.DWMC as DWMC from tbldw a, tblxzqh b "
+                                "where a.xzqhbm=b.xzqhbm and substr(a.xzqhbm, 1, %1)=%2 "
+                                "and b.JHDL=(select jhdl from tblxzqh where xzqhbm=%3) order by a.dwbm;")
+                     .arg(length)
+                     .arg(quoted(code.left(length)), quoted(code));
     }
-    return fastest;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+double runTool(const QString &scriptPath)
+{
+    QProcess tool;
+    tool.setStandardInputFile(scriptPath);
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    tool.start(QStringLiteral("sqlite3"), {MainDatabasePath()});
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
 }
 
 bool makeData(QStringList *codes, QStringList *names)
@@ -118,28 +174,55 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const double queries = best(3, [&request] {
-        Recordset items, achievements;
-        OpenSurveyItems(items, request);
-        OpenSurveyAchievements(achievements);
-        for (const QString &code : request.divisionCodes) {
-            Recordset units;
-            OpenDivisionUnits(units, code);
-        }
-    });
+    // The files as an installation has them after its start-up: indexed and analysed.
+    UpgradeSchema();
+    const QString script =
+        QDir::temp().filePath(QStringLiteral("bench_survey_%1.sql").arg(QCoreApplication::applicationPid()));
+    {
+        QFile out(script);
+        if (!out.open(QIODevice::WriteOnly) || out.write(toolScript(request).toUtf8()) < 0)
+            return 1;
+    }
+    int rounds = 5;
+    const QStringList args = QCoreApplication::arguments();
+    if (const int at = int(args.indexOf(QStringLiteral("--rounds"))); at > 0 && at + 1 < args.size())
+        rounds = qMax(1, args.at(at + 1).toInt());
+    QList<double> toolMs, queriesMs, fillMs, ratios;
     int rows = 0;
-    const double fill = best(3, [&request, &rows] {
-        Workbook book;
-        QString error;
-        if (!FillSurveyStatistics(book, request, &error))
-            std::fprintf(stderr, "fill: %s\n", qPrintable(error));
-        rows = 0;
-        for (int s = 0; s < book.sheetCount(); ++s)
-            rows += book.rowCount(s);
-    });
-    std::printf("survey statistics: %d items, %d divisions, %d sheet rows\n", kItems, kDivisions, rows);
-    std::printf("  statements alone   %9.1f ms\n", queries);
-    std::printf("  whole fill         %9.1f ms\n", fill);
-    std::printf("  ratio fill/queries %9.2f (limit 3)\n", fill / queries);
-    return fill / queries <= 3.0 ? 0 : 2;
+    for (int round = 0; round < rounds; ++round) {
+        toolMs << runTool(script);
+        if (toolMs.last() < 0) {
+            std::fprintf(stderr, "sqlite3 failed on %s\n", qPrintable(script));
+            return 1;
+        }
+        queriesMs << timed([&request] {
+            Recordset items, achievements;
+            OpenSurveyItems(items, request);
+            OpenSurveyAchievements(achievements);
+            for (const QString &code : request.divisionCodes) {
+                Recordset units;
+                OpenDivisionUnits(units, code);
+            }
+        });
+        fillMs << timed([&request, &rows] {
+            Workbook book;
+            QString error;
+            if (!FillSurveyStatistics(book, request, &error))
+                std::fprintf(stderr, "fill: %s\n", qPrintable(error));
+            rows = 0;
+            for (int s = 0; s < book.sheetCount(); ++s)
+                rows += book.rowCount(s);
+        });
+        ratios << fillMs.last() / toolMs.last();
+    }
+    QFile::remove(script);
+    const double ratio = median(ratios);
+    std::printf("survey statistics: %d items, %d divisions, %d sheet rows; median of %d interleaved rounds\n", kItems,
+                kDivisions, rows, rounds);
+    std::printf("  sqlite3 tool, same statements  %9.1f ms (indexed, analysed)\n", median(toolMs));
+    std::printf("  statements alone in process    %9.1f ms\n", median(queriesMs));
+    std::printf("  whole fill                     %9.1f ms\n", median(fillMs));
+    std::printf("  ratio fill/sqlite3 tool        %9.2f (goal 3)\n", ratio);
+    std::printf("  ratio fill/statements alone    %9.2f\n", median(fillMs) / median(queriesMs));
+    return ratio <= 3.0 ? 0 : 2;
 }

@@ -36,6 +36,8 @@ CREATE TABLE tbldw (
     SZ4     REAL,
     SZ5     REAL
 );
+CREATE INDEX ix_tbldw_xzqhbm ON tbldw (xzqhbm);
+CREATE INDEX ix_tbldw_sjdwbm ON tbldw (sjdwbm);
 
 CREATE TABLE tblxzqh (
     xzqhbm TEXT PRIMARY KEY,

@@ -3,6 +3,7 @@
 #include "Workbook.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,7 +33,22 @@ class JsonWriter
 {
 public:
     JsonWriter() { m_out.reserve(1 << 20); }
+    // Writes through to `device` in chunks instead of keeping the whole text.
+    explicit JsonWriter(QIODevice *device) : m_device(device) { m_out.reserve(1 << 20); }
     QByteArray take() { return std::move(m_out); }
+    void flushWhenLarge()
+    {
+        if (m_device && m_out.size() >= (1 << 20))
+            flush();
+    }
+    bool flush()
+    {
+        if (m_device && !m_out.isEmpty()) {
+            m_ok = m_ok && m_device->write(m_out) == m_out.size();
+            m_out.clear();
+        }
+        return m_ok;
+    }
 
     void raw(const char *text) { m_out.append(text); }
     void raw(char c) { m_out.append(c); }
@@ -99,6 +115,8 @@ public:
 
 private:
     QByteArray m_out;
+    QIODevice *m_device = nullptr;
+    bool m_ok = true;
 };
 
 // Writes `separator` before every item of a list or object but the first.
@@ -195,12 +213,37 @@ bool cellIsEmpty(const Cell &cell)
     return cell.format == 0 && cell.flags == 0 && cell.text.isEmpty();
 }
 
-void writeSheet(JsonWriter &w, const Sheet &sheet)
+void writeRow(JsonWriter &w, const Sheet &sheet, int r, const Sheet::Row &row, Separator &nextRow)
+{
+    int used = int(row.cells.size());
+    while (used > 0 && cellIsEmpty(row.cells[size_t(used - 1)]) && !sheet.extraAt(used - 1, r))
+        --used;
+    if (used == 0)
+        return;
+    nextRow();
+    w.raw('['), w.integer(r), w.raw(",[");
+    for (int c = 0; c < used; ++c) {
+        if (c)
+            w.raw(',');
+        const Cell &cell = row.cells[size_t(c)];
+        writeCell(w, cell, cell.hasExtra() ? sheet.extraAt(c, r) : nullptr);
+    }
+    w.raw("]]");
+}
+
+struct ProvidedRows
+{
+    CllFile::RowProvider *provider = nullptr;
+    int sheet = 0;
+    int rowCount = -1;
+};
+
+void writeSheet(JsonWriter &w, const Sheet &sheet, const ProvidedRows &provided = {})
 {
     w.raw("{\n");
     w.key("label"), w.string(sheet.label()), w.raw(",\n");
     w.key("columns"), w.integer(sheet.columnCount()), w.raw(',');
-    w.key("rows"), w.integer(sheet.rowCount()), w.raw(',');
+    w.key("rows"), w.integer(provided.rowCount >= 0 ? provided.rowCount : sheet.rowCount()), w.raw(',');
     w.key("gridLines"), w.boolean(sheet.showGridLines()), w.raw(',');
     w.key("pageBreaks"), w.boolean(sheet.showPageBreaks()), w.raw(",\n");
     w.key("columnWidths"), w.raw('[');
@@ -240,22 +283,23 @@ void writeSheet(JsonWriter &w, const Sheet &sheet)
     w.raw("],\n");
     w.key("cells"), w.raw("[\n");
     Separator nextRow(w, ",\n");
+    int last = -1;
     for (int r = 0; r < sheet.rowCount(); ++r) {
-        const Sheet::Row &row = sheet.rowData(r);
-        int used = int(row.cells.size());
-        while (used > 0 && cellIsEmpty(row.cells[size_t(used - 1)]) && !sheet.extraAt(used - 1, r))
-            --used;
-        if (used == 0)
-            continue;
-        nextRow();
-        w.raw('['), w.integer(r), w.raw(",[");
-        for (int c = 0; c < used; ++c) {
-            if (c)
-                w.raw(',');
-            const Cell &cell = row.cells[size_t(c)];
-            writeCell(w, cell, cell.hasExtra() ? sheet.extraAt(c, r) : nullptr);
-        }
-        w.raw("]]");
+        writeRow(w, sheet, r, sheet.rowData(r), nextRow);
+        last = r;
+    }
+    if (provided.provider) {
+        bool ordered = true;
+        const bool ok = provided.provider->rows(provided.sheet, [&](int r, const Sheet::Row &row) {
+            ordered = ordered && r > last && r < provided.rowCount;
+            if (!ordered)
+                return;
+            last = r;
+            writeRow(w, sheet, r, row, nextRow);
+            w.flushWhenLarge();
+        });
+        if (!ok || !ordered)
+            throw CllFile::RowProvider::Failed{};
     }
     w.raw("\n]}");
 }
@@ -265,6 +309,10 @@ void writeSheet(JsonWriter &w, const Sheet &sheet)
 struct CllError
 {
     QString message;
+};
+
+struct Stopped
+{
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -278,7 +326,14 @@ class JsonReader
 public:
     static constexpr int MaxDepth = 32;
 
-    JsonReader(const char *begin, const char *end) : m_p(begin), m_begin(begin), m_end(end) {}
+    JsonReader(const char *begin, const char *end) : m_p(begin), m_begin(begin), m_end(end), m_safeEnd(end) {}
+    // Reads from `source` as the parser goes: the buffer holds the unread rest of the current line and the next
+    // chunk, whatever the file's size (a line ends with a raw newline, which only stands between values).
+    explicit JsonReader(CllFile::Source source) : m_source(std::move(source))
+    {
+        m_p = m_begin = m_end = m_safeEnd = m_buffer.constData();
+        refill();
+    }
 
     char peek()
     {
@@ -419,7 +474,7 @@ public:
         double value = 0;
         const auto result = std::from_chars(start, m_p, value);
         if (start == m_p || result.ec != std::errc() || result.ptr != m_p || !std::isfinite(value))
-            fail(tr("格式错误：位置 %1 处应为数字").arg(start - m_begin));
+            fail(tr("格式错误：位置 %1 处应为数字").arg(m_base + (start - m_begin)));
         return value;
     }
 
@@ -439,6 +494,40 @@ public:
         }
         literal("false");
         return false;
+    }
+
+    // Passes over a plain text with the checks string() makes, without building it.
+    void skipString()
+    {
+        expect('"');
+        qint64 decoded = 0; // the UTF-8 length string() would build
+        for (;;) {
+            const char *run = m_p;
+            while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+                ++m_p;
+            decoded += m_p - run;
+            if (m_p >= m_end)
+                fail(tr("文件不完整：文本未结束"));
+            if (*m_p == '"')
+                break;
+            if (*m_p != '\\')
+                fail(tr("格式错误：位置 %1 处的文本含控制字符").arg(offset()));
+            if (++m_p >= m_end)
+                fail(tr("文件不完整：文本未结束"));
+            if (*m_p == 'u') {
+                ++m_p;
+                const uint code = hex4();
+                decoded += code < 0x80 ? 1 : (code < 0x800 ? 2 : (code >= 0xdc00 && code < 0xe000 ? 1 : 3));
+            } else if (std::strchr("\"\\/bfnrt", *m_p)) {
+                ++m_p;
+                ++decoded;
+            } else {
+                fail(tr("格式错误：位置 %1 处的转义无效").arg(offset()));
+            }
+            checkLength(decoded);
+        }
+        checkLength(decoded);
+        ++m_p;
     }
 
     void skipValue()
@@ -465,7 +554,7 @@ public:
         }
     }
 
-    qint64 offset() const { return m_p - m_begin; }
+    qint64 offset() const { return m_base + (m_p - m_begin); }
 
 private:
     // Short texts repeat a lot in packages (unit codes, flags, "<Null>"): share one copy of each.
@@ -485,8 +574,43 @@ private:
 
     void skipBlanks()
     {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
+        for (;;) {
+            while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+                ++m_p;
+            // A value starting before the last newline in the buffer also ends before it.
+            if (!m_source || m_sourceDone || m_p < m_safeEnd)
+                return;
+            refill();
+        }
+    }
+    void refill()
+    {
+        const qsizetype kept = m_end - m_p;
+        m_base += m_p - m_begin;
+        m_shared.clear(); // its keys point into the buffer
+        std::memmove(m_buffer.data(), m_p, size_t(kept));
+        m_buffer.resize(kept);
+        constexpr qsizetype chunk = 256 * 1024;
+        bool newline = false;
+        while (!newline && !m_sourceDone) {
+            const qsizetype at = m_buffer.size();
+            m_buffer.resize(at + chunk);
+            const qint64 n = m_source(m_buffer.data() + at, chunk);
+            if (n < 0)
+                fail(tr("文件无法读取"));
+            m_buffer.resize(at + qsizetype(n));
+            m_sourceDone = n == 0;
+            newline = std::memchr(m_buffer.constData() + at, '\n', size_t(n)) != nullptr;
+            if (m_base + m_buffer.size() > CllFile::MaxFileSize)
+                fail(tr("文件过大"));
+        }
+        m_p = m_begin = m_buffer.constData();
+        m_end = m_begin + m_buffer.size();
+        m_safeEnd = m_end;
+        if (!m_sourceDone) {
+            while (m_safeEnd > m_begin && m_safeEnd[-1] != '\n')
+                --m_safeEnd;
+        }
     }
     void literal(const char *word)
     {
@@ -544,6 +668,11 @@ private:
     const char *m_p;
     const char *m_begin;
     const char *m_end;
+    const char *m_safeEnd;
+    CllFile::Source m_source;
+    QByteArray m_buffer;
+    qint64 m_base = 0; // file offset of m_begin
+    bool m_sourceDone = false;
     int m_depth = 0;
     std::unordered_map<std::string_view, QString> m_shared; // views into the file bytes
 };
@@ -570,6 +699,14 @@ class CllReader
 {
 public:
     CllReader(const QByteArray &bytes) : m_json(bytes.constData(), bytes.constData() + bytes.size()) {}
+    CllReader(CllFile::Source source, CllFile::RowHandler *handler) : m_json(std::move(source)), m_handler(handler) {}
+
+    // Reads the whole file, handing the rows below each sheet's first to the handler.
+    void scan()
+    {
+        Workbook unused;
+        read(unused);
+    }
 
     void read(Workbook &workbook)
     {
@@ -617,6 +754,8 @@ public:
             fail(tr("单元格格式编号 %1 不存在").arg(m_maxFormat));
         if (m_current >= int(m_sheets.size()))
             fail(tr("当前工作表编号超出范围"));
+        if (m_handler)
+            return;
         workbook.replaceContent(std::move(m_sheets), m_formats, m_palette, m_current, m_sheetTabs);
         workbook.recalculate();
     }
@@ -690,6 +829,7 @@ private:
     {
         auto sheet = std::make_unique<Sheet>(m_formats, 1, 1);
         m_lastRow = -1;
+        m_headGiven = false;
         int columns = -1;
         int rows = -1;
         auto needSize = [&] {
@@ -704,10 +844,14 @@ private:
                 sheet->setColumnCount(columns);
             } else if (key == u"rows") {
                 rows = index(Sheet::MaxRows + 1, "rows");
-                m_cells += 2LL * rows; // every row costs memory even when empty
-                if (m_cells > CllFile::MaxCells)
-                    fail(tr("工作簿过大"));
-                sheet->setRowCount(rows);
+                if (m_handler) {
+                    sheet->setRowCount(std::min(rows, 1)); // the rows below go to the handler
+                } else {
+                    m_cells += 2LL * rows; // every row costs memory even when empty
+                    if (m_cells > CllFile::MaxCells)
+                        fail(tr("工作簿过大"));
+                    sheet->setRowCount(rows);
+                }
             } else if (key == u"gridLines") {
                 sheet->setShowGridLines(m_json.boolean());
             } else if (key == u"pageBreaks") {
@@ -733,8 +877,10 @@ private:
                     m_json.array([&](int part) {
                         if (part == 0)
                             r = index(rows, "rowHeights");
-                        else if (part == 1 && r >= 0)
+                        else if (part == 1 && r >= 0 && r < sheet->rowCount())
                             sheet->setRowHeight(r, int(m_json.integer(-1, 10000, "rowHeights")));
+                        else if (part == 1 && r >= 0)
+                            m_json.integer(-1, 10000, "rowHeights");
                         else
                             fail(tr("行高格式错误"));
                     });
@@ -743,7 +889,8 @@ private:
                 needSize();
                 m_json.array([&](int) {
                     const int r = index(rows, "hiddenRows");
-                    sheet->hideRows(r, r);
+                    if (r < sheet->rowCount())
+                        sheet->hideRows(r, r);
                 });
             } else if (key == u"merges") {
                 needSize();
@@ -751,13 +898,35 @@ private:
             } else if (key == u"cells") {
                 needSize();
                 m_json.array([&](int) { readRow(*sheet, columns, rows); });
+                giveHead(*sheet);
             } else {
                 m_json.skipValue();
             }
         });
         if (columns < 0 || rows < 0)
             fail(tr("工作表缺少行数或列数"));
+        giveHead(*sheet);
+        if (m_handler) {
+            if (!m_handler->sheetEnded(int(m_sheets.size()), *sheet))
+                throw Stopped{};
+            sheet = std::make_unique<Sheet>(m_formats, 1, 1); // only the count of sheets is kept
+        }
         m_sheets.push_back(std::move(sheet));
+    }
+
+    // The handler learns of a sheet once its first row is read, before any row below it.
+    void giveHead(const Sheet &sheet)
+    {
+        if (!m_handler || m_headGiven)
+            return;
+        m_headGiven = true;
+        if (!m_handler->sheetStarted(int(m_sheets.size()), sheet))
+            throw Stopped{};
+        m_wanted = m_handler->columnsWanted(int(m_sheets.size()));
+    }
+    bool wanted(int column) const
+    {
+        return m_wanted.empty() || (size_t(column) < m_wanted.size() && m_wanted[size_t(column)]);
     }
 
     void readMerge(Sheet &sheet, int columns, int rows)
@@ -775,7 +944,8 @@ private:
         for (const CellRange &m : sheet.merges())
             if (m.intersects({v[0], v[1], v[2], v[3]}))
                 fail(tr("合并区域相互重叠"));
-        sheet.merge({v[0], v[1], v[2], v[3]});
+        if (v[3] < sheet.rowCount()) // a handed-over sheet keeps the merges of its first row
+            sheet.merge({v[0], v[1], v[2], v[3]});
     }
 
     void readRow(Sheet &sheet, int columns, int rows)
@@ -791,21 +961,33 @@ private:
             }
             if (part != 1)
                 fail(tr("单元格行格式错误"));
-            Sheet::Row &row = sheet.mutableRow(r);
+            const bool handedOver = m_handler && r > 0;
+            if (handedOver) {
+                giveHead(sheet);
+                m_row.cells.clear();
+                m_row.extras.clear();
+            }
+            Sheet::Row &row = handedOver ? m_row : sheet.mutableRow(r);
             m_json.array([&](int c) {
                 if (c >= columns)
                     fail(tr("第 %1 行的单元格个数超过列数").arg(r));
-                if (++m_cells > CllFile::MaxCells)
+                if (!handedOver && ++m_cells > CllFile::MaxCells)
                     fail(tr("工作簿过大"));
                 row.cells.emplace_back();
-                readCell(sheet, row, c, r);
+                // A cell the handler does not look at is checked but not built: plain texts are passed over.
+                if (handedOver && m_json.peek() == '"' && !wanted(c))
+                    m_json.skipString();
+                else
+                    readCell(sheet, row, c, r, !handedOver);
             });
+            if (handedOver && !m_handler->row(int(m_sheets.size()), sheet, r, m_row))
+                throw Stopped{};
         });
         if (r < 0)
             fail(tr("单元格行格式错误"));
     }
 
-    void readCell(Sheet &sheet, Sheet::Row &row, int column, int r)
+    void readCell(Sheet &sheet, Sheet::Row &row, int column, int r, bool kept)
     {
         Cell &cell = row.cells.back();
         switch (m_json.peek()) {
@@ -835,6 +1017,9 @@ private:
             } else if (key == u"format") {
                 cell.format = quint32(m_json.integer(0, 1000000, "format"));
                 m_maxFormat = std::max(m_maxFormat, int(cell.format));
+                // A handed-over row is shown with the formats read so far.
+                if (m_handler && m_maxFormat >= m_formats->size())
+                    fail(tr("单元格格式编号 %1 不存在").arg(m_maxFormat));
             } else if (key == u"formula") {
                 extra.formula = m_json.string();
             } else if (key == u"note") {
@@ -856,7 +1041,7 @@ private:
         if (!extra.isEmpty()) {
             cell.flags |= Cell::HasExtra;
             row.extras.emplace_back(column, std::move(extra));
-            if (!row.extras.back().second.formula.isEmpty())
+            if (kept && !row.extras.back().second.formula.isEmpty())
                 sheet.noteFormulaRow(r);
         }
     }
@@ -870,16 +1055,21 @@ private:
     int m_maxFormat = 0;
     qint64 m_cells = 0;
     int m_lastRow = -1;
+    CllFile::RowHandler *m_handler = nullptr;
+    bool m_headGiven = false;
+    Sheet::Row m_row;           // the handed-over row being read
+    std::vector<bool> m_wanted; // the columns of the current sheet the handler reads; empty: all
 };
 
 } // namespace
 
-QByteArray CllFile::write(const Workbook &workbook)
+namespace {
+
+void writeWorkbook(JsonWriter &w, const Workbook &workbook, CllFile::RowProvider *provider)
 {
-    JsonWriter w;
     w.raw("{\n");
     w.key("format"), w.string(FormatTag), w.raw(",\n");
-    w.key("version"), w.integer(Version), w.raw(",\n");
+    w.key("version"), w.integer(CllFile::Version), w.raw(",\n");
     w.key("currentSheet"), w.integer(workbook.currentSheet()), w.raw(",\n");
     w.key("sheetTabs"), w.boolean(workbook.showSheetTabs()), w.raw(",\n");
     w.key("palette"), w.raw('[');
@@ -900,10 +1090,32 @@ QByteArray CllFile::write(const Workbook &workbook)
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         if (i)
             w.raw(",\n");
-        writeSheet(w, workbook.sheet(i));
+        ProvidedRows provided;
+        if (provider && provider->rowCount(i) >= 0)
+            provided = {provider, i, provider->rowCount(i)};
+        writeSheet(w, workbook.sheet(i), provided);
     }
     w.raw("\n]}\n");
+}
+
+} // namespace
+
+QByteArray CllFile::write(const Workbook &workbook)
+{
+    JsonWriter w;
+    writeWorkbook(w, workbook, nullptr);
     return w.take();
+}
+
+bool CllFile::write(const Workbook &workbook, QIODevice &out, RowProvider &rows)
+{
+    JsonWriter w(&out);
+    try {
+        writeWorkbook(w, workbook, &rows);
+    } catch (const RowProvider::Failed &) {
+        return false;
+    }
+    return w.flush();
 }
 
 bool CllFile::read(const QByteArray &bytes, Workbook &workbook, QString &error)
@@ -915,6 +1127,21 @@ bool CllFile::read(const QByteArray &bytes, Workbook &workbook, QString &error)
     try {
         CllReader(bytes).read(workbook);
         return true;
+    } catch (const CllError &e) {
+        error = tr("报表文件无法读取：%1").arg(e.message);
+    } catch (const std::bad_alloc &) {
+        error = tr("报表文件无法读取：内存不足");
+    }
+    return false;
+}
+
+bool CllFile::scan(Source source, RowHandler &handler, QString &error)
+{
+    error.clear();
+    try {
+        CllReader(std::move(source), &handler).scan();
+        return true;
+    } catch (const Stopped &) {
     } catch (const CllError &e) {
         error = tr("报表文件无法读取：%1").arg(e.message);
     } catch (const std::bad_alloc &) {

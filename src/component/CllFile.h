@@ -1,7 +1,13 @@
 #pragma once
 
+#include "Sheet.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
+
+class QIODevice;
 
 namespace kv {
 
@@ -19,8 +25,47 @@ public:
     static constexpr int MaxTextLength = 1 << 20;
 
     static QByteArray write(const Workbook &workbook);
+
+    // Writing a workbook too large to hold: the sheets the provider serves carry only their stored rows (the
+    // first, headings and notes) in the workbook; the rows after them come from the provider as they are written
+    // and go to `out` in chunks. The text is the one write() gives for the same rows.
+    class RowProvider
+    {
+    public:
+        struct Failed
+        {
+        };
+        virtual ~RowProvider() = default;
+        // The row count written for `sheet`; -1 for a sheet written as it is.
+        virtual int rowCount(int sheet) const = 0;
+        // Hands the rows after the sheet's stored ones to `handOver`, ascending and below rowCount(); false when
+        // they cannot be read (the writing fails).
+        virtual bool rows(int sheet, const std::function<void(int row, const Sheet::Row &data)> &handOver) = 0;
+    };
+    static bool write(const Workbook &workbook, QIODevice &out, RowProvider &rows);
     // Fills `workbook` only when the whole file is valid; otherwise returns false with a reason in `error`.
     static bool read(const QByteArray &bytes, Workbook &workbook, QString &error);
+
+    // Reading row by row, for workbooks too large to hold: a sheet's first row (headings, notes) stays in the
+    // sheet given to the handler; every row below is handed over as it is read and then dropped. The same
+    // checks as read() apply, except the limit of stored cells; a file found invalid at its end has had rows
+    // handed over already, so a caller acts only once scan() returned true.
+    class RowHandler
+    {
+    public:
+        virtual ~RowHandler() = default;
+        // `head`: label, column count and row 0 of sheet `index`. False stops the scan.
+        virtual bool sheetStarted(int index, const Sheet &head) = 0;
+        virtual bool row(int index, const Sheet &head, int row, const Sheet::Row &data) = 0;
+        virtual bool sheetEnded(int, const Sheet &) { return true; }
+        // Asked after sheetStarted(): the columns whose texts the handler reads (index = column); the texts of
+        // the others are checked but handed over empty. Empty: every column.
+        virtual std::vector<bool> columnsWanted(int) { return {}; }
+    };
+    // Fills `buffer` with up to `size` bytes of the file: the count read, 0 at its end, -1 on an error.
+    using Source = std::function<qint64(char *buffer, qint64 size)>;
+    // True when the whole file was read and valid; false with `error` empty when the handler stopped it.
+    static bool scan(Source source, RowHandler &handler, QString &error);
 };
 
 } // namespace kv

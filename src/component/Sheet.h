@@ -137,8 +137,10 @@ public:
     // Counts a change: the revision grows and the workbook, if any, tells its views.
     void touch();
 
-private:
+    // A cell's text as text() gives it (numbers in the cell's format), for rows held outside the sheet.
     QString displayText(const Cell &cell) const;
+
+private:
     void ensureSize(int column, int row);
     void copyRowInto(const Row &source, Row &target, int rowDelta) const;
     void shiftMergesForInsert(int row, int count);

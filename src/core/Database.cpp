@@ -99,6 +99,14 @@ bool OpenSurveyDatabase()
     return openSqlite(Db::Survey, SurveyDatabasePath());
 }
 
+void RefreshPlannerStatistics(Db db)
+{
+    // Only tables whose row counts moved a lot since they were last analysed are sampled again.
+    QSqlQuery q(Connection(db));
+    q.exec(QStringLiteral("PRAGMA analysis_limit = 400"));
+    q.exec(QStringLiteral("PRAGMA optimize"));
+}
+
 bool CloseDatabases(bool alsoSurvey)
 {
     for (Db db : {Db::Main, Db::Survey}) {
@@ -106,7 +114,10 @@ bool CloseDatabases(bool alsoSurvey)
             continue;
         const QString name = connectionName(db);
         if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
+            QSqlDatabase con = QSqlDatabase::database(name, false);
+            if (con.isOpen())
+                RefreshPlannerStatistics(db);
+            con.close();
         }
     }
     return true;

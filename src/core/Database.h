@@ -31,6 +31,9 @@ QString SurveyDatabasePath(); // db/dak.db
 
 bool OpenMainDatabase();
 bool OpenSurveyDatabase();
+// Brings the query planner's statistics of the connection's tables up to date where their sizes changed a lot
+// (PRAGMA optimize on a sample); cheap when nothing changed. Closing a connection does it too.
+void RefreshPlannerStatistics(Db db = Db::Main);
 // Closes the main connection and, with `alsoSurvey`, the survey connection. Returns true.
 bool CloseDatabases(bool alsoSurvey = true);
 QSqlDatabase Connection(Db db = Db::Main);

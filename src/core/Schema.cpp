@@ -19,6 +19,46 @@
 
 namespace kv {
 
+namespace {
+
+// Lookups of units by division and by upper unit (statistics per division, the units below an office), in both
+// files; made once on installations created before they existed.
+const char *const kUnitIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS %1ix_tbldw_xzqhbm ON tbldw (xzqhbm)",
+    "CREATE INDEX IF NOT EXISTS %1ix_tbldw_sjdwbm ON tbldw (sjdwbm)",
+};
+
+bool surveyAttached()
+{
+    return !QueryValue(QStringLiteral("select name from pragma_database_list where name = ?"),
+                       {QLatin1String(kSurveySchema)})
+                .isNull();
+}
+
+void createUnitIndexes(bool inSurveyToo)
+{
+    for (const char *statement : kUnitIndexes) {
+        ExecuteRawSql(QString::fromLatin1(statement).arg(QString()));
+        if (inSurveyToo)
+            ExecuteRawSql(QString::fromLatin1(statement).arg(QLatin1String(kSurveySchema) + QLatin1Char('.')));
+    }
+}
+
+// The query planner chooses between these indexes and the per-year key indexes well only with statistics. A
+// file that never had any gets them once, from a sample of each index (cheap on any size); the program keeps
+// them current with PRAGMA optimize after large changes.
+void analyseWhenNeverAnalysed(const QString &schema)
+{
+    if (!QueryValue(QStringLiteral("select name from ") + schema +
+                    QStringLiteral(".sqlite_master where name = 'sqlite_stat1'"))
+             .isNull())
+        return;
+    ExecuteRawSql(QStringLiteral("PRAGMA analysis_limit = 400"));
+    ExecuteRawSql(QStringLiteral("ANALYZE ") + schema);
+}
+
+} // namespace
+
 bool UpgradeSchema()
 {
     static const QList<QPair<QString, QString>> added = {
@@ -45,7 +85,12 @@ bool UpgradeSchema()
                 ExecuteRawSql(QStringLiteral("alter table ") + table + clause);
         }
     }
+    const bool survey = surveyAttached();
+    createUnitIndexes(survey);
     transaction.commit();
+    analyseWhenNeverAnalysed(QStringLiteral("main"));
+    if (survey)
+        analyseWhenNeverAnalysed(QLatin1String(kSurveySchema));
     return true;
 }
 
@@ -116,6 +161,12 @@ int lastViewYear(ViewYears years)
     return QueryValue(QStringLiteral("select max(dqnd) from tblnd"), {}, Db::Main, 0).toInt();
 }
 
+QString surveyItemsViewSql()
+{
+    return QStringLiteral("CREATE TEMP VIEW MyTableView2 AS SELECT * From ") + QLatin1String(kSurveySchema) +
+           QStringLiteral(".tblxm");
+}
+
 bool createViews(AllDataShape shape, ViewYears years)
 {
     for (const QString &view : kViews)
@@ -123,9 +174,8 @@ bool createViews(AllDataShape shape, ViewYears years)
     const QString projects = projectUnionSql(lastViewYear(years));
     if (projects.isEmpty() || !ExecuteRawSql(projects))
         return false;
-    const QString items = QStringLiteral("CREATE TEMP VIEW MyTableView2 AS SELECT * From ") +
-                          QLatin1String(kSurveySchema) + QStringLiteral(".tblxm");
-    return ExecuteRawSql(items) && ExecuteRawSql(allDataSql(shape));
+    // The joined view lists the columns of the first two, so it is written once they exist.
+    return ExecuteRawSql(surveyItemsViewSql()) && ExecuteRawSql(allDataSql(shape));
 }
 
 } // namespace
@@ -141,6 +191,13 @@ bool RebuildViews()
     if (!g_viewPlan || g_viewPlan->mainFile != QFileInfo(MainDatabasePath()).absoluteFilePath())
         return true;
     return createViews(g_viewPlan->shape, g_viewPlan->years);
+}
+
+QStringList ViewStatements()
+{
+    if (!g_viewPlan)
+        return {};
+    return {projectUnionSql(lastViewYear(g_viewPlan->years)), surveyItemsViewSql(), allDataSql(g_viewPlan->shape)};
 }
 
 void ForgetViews()
@@ -246,6 +303,21 @@ CompactionFailureForTest::~CompactionFailureForTest()
     g_failAtStep = m_previous;
 }
 
+bool CompactionWorthwhile()
+{
+    const qint64 pages = QueryValue(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+    const qint64 freePages = QueryValue(QStringLiteral("PRAGMA main.freelist_count")).toLongLong();
+    const qint64 pageSize = QueryValue(QStringLiteral("PRAGMA main.page_size")).toLongLong();
+    if (pages <= 0 || freePages <= 0)
+        return false;
+    return freePages * 10 >= pages || freePages * pageSize >= kCompactionFreeBytes;
+}
+
+bool CompactMainDatabaseWhenWorthwhile()
+{
+    return CompactionWorthwhile() && CompactMainDatabase();
+}
+
 bool CompactMainDatabase()
 {
     const QString source = MainDatabasePath();
@@ -266,7 +338,9 @@ bool CompactMainDatabase()
             check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (check.open()) {
                 QSqlQuery q(check);
-                verified = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() &&
+                // A fresh copy written by SQLite itself: the page and record checks find a damaged write; the
+                // index-against-table comparison of integrity_check would only cost time here.
+                verified = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
                            q.value(0).toString() == QLatin1String("ok");
             }
             check.close();

@@ -30,6 +30,9 @@ bool BuildViews(AllDataShape shape = AllDataShape::Plain, ViewYears years = View
 // Rebuilds the views the way they were last built for this installation, from the tables as they are now. True
 // (nothing done) when no views were built for it.
 bool RebuildViews();
+// The CREATE statements of the views as they were last built, while they exist (for running the same statements
+// elsewhere).
+QStringList ViewStatements();
 // Forgets the remembered views (a new start-up defines them afresh).
 void ForgetViews();
 
@@ -50,9 +53,15 @@ QStringList YearScriptStatements(const QString &scriptText, const QString &year)
 // with a line ending in ";" (dropped) or a line holding "/" alone; line breaks inside a statement are kept.
 QStringList SqlScriptStatements(const QString &scriptText);
 
-// Compacts the main database safely: VACUUM INTO db/tmpda.db, integrity check, replace with the connection
+// Compacts the main database safely: VACUUM INTO db/tmpda.db, check of the copy, replace with the connection
 // closed. The original file is never lost; on any failure it stays in place and is reopened.
 bool CompactMainDatabase();
+// True when the main file's free pages are a real share of it (a tenth, or kCompactionFreeBytes): below that
+// a compaction copies the whole file to win next to nothing.
+constexpr qint64 kCompactionFreeBytes = 8LL * 1024 * 1024;
+bool CompactionWorthwhile();
+// Compacts only when CompactionWorthwhile(); false when it did not compact or the compaction failed.
+bool CompactMainDatabaseWhenWorthwhile();
 // Test hook: while it lives, the compaction fails at step `step` (1-based); the previous step comes back at its end,
 // so a failing test cannot leave compactions failing for the tests after it.
 class CompactionFailureForTest

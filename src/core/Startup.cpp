@@ -132,8 +132,8 @@ StartupResult RunStartupSequence(const StartupOptions &options)
     UpgradeSchema();
     if (!BuildViews(options.viewShape, options.viewsUpToLatestYear ? ViewYears::UpToLatest : ViewYears::UpToCurrent))
         return fail(QStringLiteral("初始化数据出错,无法建立视图"));
-    // The compaction reads every page: damage anywhere in the main file shows here.
-    if (options.compact && !CompactMainDatabase() && LastErrorDamagedDatabase() == Db::Main)
+    // The compaction reads every page when it runs: damage anywhere in the main file shows there.
+    if (options.compact && CompactionWorthwhile() && !CompactMainDatabase() && LastErrorDamagedDatabase() == Db::Main)
         return fail(DamagedDatabaseMessage(Db::Main));
     return {true, {}};
 }

@@ -1,10 +1,10 @@
 #include "exchange/Collector.h"
 
-#include "component/Workbook.h"
 #include "core/SurveyRegistry.h"
 #include "exchange/CollectionLog.h"
 #include "exchange/PackageArchive.h"
 #include "exchange/PackageLayout.h"
+#include "exchange/PackageSheets.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,9 +24,9 @@ enum class YearCheck
 };
 
 // The report year a package carries in the text of (0, 0) of sheet 0; empty or 0 means the chosen year.
-YearCheck packageYear(const Workbook &workbook, const QString &chosenYear, QString *year)
+YearCheck packageYear(const QString &cellText, const QString &chosenYear, QString *year)
 {
-    const QString text = workbook.sheetCount() > 0 ? workbook.cellText(0, 0, 0).trimmed() : QString();
+    const QString text = cellText.trimmed();
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     if (text.isEmpty() || (digits.match(text).hasMatch() && text.toInt() == 0)) {
         *year = chosenYear;
@@ -80,18 +80,14 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
         }
         FileMergeResult file;
         file.fileName = fileName;
-        QByteArray bytes;
-        Workbook workbook;
-        QString error;
-        if (!PackageArchive::read(path, member, &bytes, &error)) {
-            file.error = error;
-        } else if (!workbook.fromCll(bytes)) {
-            file.error = QStringLiteral("上报文件中的数据文件无法读取：") + workbook.errorString();
-        }
-        bytes = QByteArray();
+        // The package is read as it is decompressed, once to check it and once to merge it: it is never held
+        // whole, whatever its size.
+        PackageFileSheets sheets(path, member);
+        QString yearText;
+        sheets.firstCellText(&yearText, &file.error);
         QString year = chosenYear;
         if (file.error.isEmpty() && m_kind == PackageKind::Upward) {
-            switch (packageYear(workbook, chosenYear, &year)) {
+            switch (packageYear(yearText, chosenYear, &year)) {
             case YearCheck::Ok:
                 break;
             case YearCheck::NotRead:
@@ -107,7 +103,7 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
             }
         }
         if (file.error.isEmpty()) {
-            merger.merge(workbook, year, &file, [&progress](int value) {
+            merger.merge(sheets, year, &file, [&progress](int value) {
                 if (progress)
                     progress(value, QString());
             });
@@ -120,6 +116,8 @@ CollectionOutcome Collector::run(const QStringList &paths, const QString &chosen
             break;
         }
     }
+    if (std::any_of(outcome.files.cbegin(), outcome.files.cend(), [](const FileMergeResult &f) { return f.merged; }))
+        RefreshPlannerStatistics(m_kind == PackageKind::Upward ? Db::Main : Db::Survey);
     // A run in which every file was refused collected nothing.
     if (std::none_of(outcome.files.cbegin(), outcome.files.cend(), [](const FileMergeResult &f) { return f.merged; }))
         outcome.status = CollectionOutcome::Failed;

@@ -3,6 +3,7 @@
 #include "component/Workbook.h"
 #include "core/Helpers.h"
 #include "exchange/PackageLayout.h"
+#include "exchange/PackageSheets.h"
 #include "exchange/TableSchema.h"
 #include "exchange/UnitScope.h"
 
@@ -12,7 +13,10 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace kv {
@@ -26,25 +30,23 @@ bool isNullText(const QString &trimmed)
     return trimmed.compare(QLatin1String("<NULL>"), Qt::CaseInsensitive) == 0;
 }
 
-// A row takes part when its first cell holds a value; rows without one are left out.
-bool isDataRow(const Sheet &sheet, int row)
+// The text of a row's cell as the sheet shows it; empty for a cell the row does not hold.
+QString cellText(const Sheet &head, const Sheet::Row &row, int column)
 {
-    const QString first = sheet.text(1, row).trimmed();
+    return column >= 0 && column < int(row.cells.size()) ? head.displayText(row.cells[size_t(column)]) : QString();
+}
+
+// A row takes part when its first cell holds a value; rows without one are left out.
+bool isDataRow(const Sheet &head, const Sheet::Row &row)
+{
+    const QString first = cellText(head, row, 1).trimmed();
     return !first.isEmpty() && !isNullText(first);
 }
 
-int countDataRows(const Sheet &sheet)
+bool rowHasAnyText(const Sheet &head, const Sheet::Row &row)
 {
-    int count = 0;
-    for (int r = 1; r < sheet.rowCount(); ++r)
-        count += isDataRow(sheet, r) ? 1 : 0;
-    return count;
-}
-
-bool rowHasAnyText(const Sheet &sheet, int row)
-{
-    for (int j = 1; j < sheet.columnCount(); ++j)
-        if (!sheet.text(j, row).trimmed().isEmpty())
+    for (int j = 1; j < head.columnCount(); ++j)
+        if (!cellText(head, row, j).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -134,7 +136,6 @@ struct PackageMerger::SheetPlan
     Kind kind = Data;
     QString label;
     QString table;
-    bool hasRows = false;
     int dataColumns = 0;     // n: the sheet's data columns
     QVector<int> target;     // sheet column j (1..n) → receiving column index
     QVector<QVariant> fixed; // receiving columns the sheet does not fill: NULL, or nd 2007 of old items
@@ -142,6 +143,15 @@ struct PackageMerger::SheetPlan
     int unitColumn = 0;      // sheet column holding dwbm
     int parentColumn = 0;    // sheet column holding sjdwbm (unit sheet)
     QVector<int> keyColumns; // sheet columns of the key a row must not share with another row of the package
+    QString sheetLabel;      // the label the sheet carries (history sheets: their year's)
+    // Found by the first pass; the errors are reported in the order of the checks.
+    bool hasRows = false;
+    bool firstCellFilled = false; // row 1 has a first cell (history sheets are merged only then)
+    QString historyError;         // a sheet after the six tables that is not a history sheet
+    QString fixedError;           // wrong label or unit code
+    QString rowsError;            // wrong columns or types; matters only when the sheet has data rows
+    QString keyError;             // the first row repeating an earlier row's key
+    QString scopeError;           // the first row of a unit outside the package's scope
 };
 
 QString PackageMerger::packageText(const QString &text)
@@ -174,6 +184,48 @@ bool needsTrim(const QString &text)
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }
 
+// A number's text as ASCII on the stack, for the parsers of <charconv>; false for a text that cannot be one.
+bool asciiNumber(QStringView text, char (&buffer)[64], size_t *length)
+{
+    if (text.startsWith(u'+'))
+        text = text.mid(1); // written by some offices, read as by strtod
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer) || text.startsWith(u'+'))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return false;
+        buffer[i] = char(c);
+    }
+    *length = size_t(text.size());
+    return true;
+}
+
+std::optional<qint64> integerOf(QStringView text)
+{
+    char buffer[64];
+    size_t length = 0;
+    qint64 value = 0;
+    if (!asciiNumber(text, buffer, &length))
+        return std::nullopt;
+    const auto [end, ec] = std::from_chars(buffer, buffer + length, value);
+    return ec == std::errc() && end == buffer + length ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// C locale, no group separators; "inf" and "nan" are no numbers here.
+std::optional<double> numberOf(QStringView text)
+{
+    char buffer[64];
+    size_t length = 0;
+    double value = 0;
+    if (!asciiNumber(text, buffer, &length))
+        return std::nullopt;
+    const auto [end, ec] = std::from_chars(buffer, buffer + length, value);
+    if (ec != std::errc() || end != buffer + length || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 QVariant boundValue(const QString &text, ValueKind kind)
 {
     // Most cells need neither trimming nor a replaced apostrophe: they are bound without a copy.
@@ -181,10 +233,11 @@ QVariant boundValue(const QString &text, ValueKind kind)
         if (kind == ValueKind::Text && !text.contains(QLatin1Char('\'')))
             return QVariant(text);
         if (kind == ValueKind::Integer) {
-            bool ok = false;
-            const qint64 n = QStringView(text).toLongLong(&ok);
-            if (ok)
-                return QVariant(n);
+            if (const std::optional<qint64> n = integerOf(text))
+                return QVariant(*n);
+        } else if (kind == ValueKind::Numeric) {
+            if (const std::optional<double> d = numberOf(text))
+                return QVariant(*d);
         }
     }
     const QString t = text.trimmed();
@@ -196,18 +249,16 @@ QVariant boundValue(const QString &text, ValueKind kind)
         // An empty text stays an empty text: a null QString would be bound as NULL.
         return stored.isNull() ? QVariant(QStringLiteral("")) : QVariant(stored);
     }
-    bool ok = false;
     if (kind == ValueKind::Integer) {
-        const qint64 n = t.toLongLong(&ok);
-        if (ok)
-            return QVariant(n);
+        if (const std::optional<qint64> n = integerOf(t))
+            return QVariant(*n);
     }
-    const double d = t.toDouble(&ok); // C locale, no group separators
-    if (!ok || !std::isfinite(d))
+    const std::optional<double> d = numberOf(t);
+    if (!d)
         return QVariant(qint64(0));
-    if (kind == ValueKind::Integer && std::floor(d) == d && std::fabs(d) < 9.0e15)
-        return QVariant(qint64(d));
-    return QVariant(d);
+    if (kind == ValueKind::Integer && std::floor(*d) == *d && std::fabs(*d) < 9.0e15)
+        return QVariant(qint64(*d));
+    return QVariant(*d);
 }
 
 } // namespace
@@ -217,217 +268,280 @@ QVariant PackageMerger::cellValue(const QString &text, const QString &typeCode)
     return boundValue(text, valueKind(typeCode));
 }
 
-bool PackageMerger::planSheets(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error)
+bool PackageMerger::planSheet(int index, const Sheet &sheet, const QString &year, SheetPlan *plan)
 {
-    auto fail = [error](const QString &text) {
-        *error = QStringLiteral("上报文件格式不正确：") + text;
-        return false;
-    };
-    QList<std::pair<SheetPlan::Kind, PackageTable>> wanted;
+    const QString formatError = QStringLiteral("上报文件格式不正确：");
+    SheetPlan::Kind kind = SheetPlan::Data;
+    PackageTable t;
     if (m_kind == PackageKind::Upward) {
         const QList<PackageTable> &tables = PackageLayout::upwardTables();
-        if (workbook.sheetCount() < tables.size())
-            return fail(QStringLiteral("工作表不全"));
-        for (int i = 0; i < tables.size(); ++i)
-            wanted.append({i == 0 ? SheetPlan::Units : SheetPlan::Data, tables.at(i)});
-    } else {
-        wanted.append({SheetPlan::Data, PackageLayout::surveyTable()});
-    }
-    // History sheets (survey links of earlier years) follow the six tables; later sheets are ignored.
-    const int historyEnd = m_kind == PackageKind::Upward ? std::min(workbook.sheetCount(), 9) : 0;
-    for (int i = int(wanted.size()); i < historyEnd; ++i) {
-        const QString y = PackageLayout::historyYear(workbook.sheetLabel(i));
-        if (y.isEmpty())
-            return fail(QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("个工作表不是历史信息"));
-        wanted.append({SheetPlan::Links, {workbook.sheetLabel(i), QStringLiteral("TBLXM"), false, {}}});
-    }
-
-    for (int i = 0; i < wanted.size(); ++i) {
-        const auto &[kind, t] = wanted.at(i);
-        const Sheet &sheet = workbook.sheet(i);
-        SheetPlan plan;
-        plan.sheet = i;
-        plan.kind = kind;
-        plan.label = t.label;
-        if (kind != SheetPlan::Links && sheet.label() != t.label)
-            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”应为“") + t.label +
-                        QStringLiteral("”"));
-        if (kind == SheetPlan::Links)
-            plan.table = YearTable(QStringLiteral("TBLXM"), PackageLayout::historyYear(t.label));
-        else
-            plan.table = t.perYear ? YearTable(t.base, year) : t.base;
-        if (packageText(sheet.annotation(0, 0)) != m_unit)
-            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的单位编码与上报单位不符"));
-        for (int r = 1; r < sheet.rowCount() && !plan.hasRows; ++r)
-            plan.hasRows = isDataRow(sheet, r);
-        if (!plan.hasRows) {
-            plans->append(plan);
-            continue;
-        }
-        plan.dataColumns = sheet.columnCount() - 1;
-        const int n = plan.dataColumns;
-        plan.typeCodes.append(QString());
-        for (int j = 1; j <= n; ++j)
-            plan.typeCodes.append(sheet.annotation(j, 0).trimmed());
-        if (kind == SheetPlan::Links) {
-            if (n < 31)
-                return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的列数不对"));
-            for (int j : {1, 2, 3, 31})
-                if (!PackageLayout::isKnownTypeCode(plan.typeCodes.at(j)))
-                    return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的数据类型不对"));
-            plan.unitColumn = 3;
-            plans->append(plan);
-            continue;
-        }
-        const QList<TableColumn> columns = TableSchema::columns(plan.table, db());
-        if (columns.isEmpty()) {
-            *error = QStringLiteral("数据表") + plan.table + QStringLiteral("不存在，不能收集");
-            return false;
-        }
-        const int m = int(columns.size());
-        plan.fixed = QVector<QVariant>(m);
-        plan.target = QVector<int>(n + 1, -1);
-        const bool projects =
-            m_kind == PackageKind::Upward && t.base.compare(QLatin1String("TBLXM"), Qt::CaseInsensitive) == 0;
-        const bool items = m_kind == PackageKind::Survey;
-        if (n == m) {
-            for (int j = 1; j <= n; ++j)
-                plan.target[j] = j - 1;
-        } else if (projects && m == 31 && n == 30) {
-            for (int j = 1; j <= n; ++j)
-                plan.target[j] = j - 1; // toqcid stays NULL
-        } else if (projects && m == 31 && n == 27) {
-            // Older layout without the two protection columns (before column 9), one funds column (before
-            // column 14) and toqcid.
-            for (int j = 1; j <= n; ++j)
-                plan.target[j] = j <= 8 ? j - 1 : (j <= 13 ? j + 1 : j + 2);
-        } else if (items && m == 12 && n == 11) {
-            for (int j = 1; j <= n; ++j)
-                plan.target[j] = j - 1;
-            plan.fixed[11] = qint64(2007); // items of the layout without nd were entered in 2007
+        if (index < tables.size()) {
+            kind = index == 0 ? SheetPlan::Units : SheetPlan::Data;
+            t = tables.at(index);
+        } else if (index < 9) {
+            // History sheets (survey links of earlier years) follow the six tables; later sheets are ignored.
+            kind = SheetPlan::Links;
+            t = {sheet.label(), QStringLiteral("TBLXM"), false, {}};
+            if (PackageLayout::historyYear(sheet.label()).isEmpty())
+                plan->historyError = formatError + QStringLiteral("第") + QString::number(index + 1) +
+                                     QStringLiteral("个工作表不是历史信息");
         } else {
-            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”有") + QString::number(n) +
-                        QStringLiteral("列，应为") + QString::number(m) + QStringLiteral("列"));
+            return false;
         }
-        for (int j = 1; j <= n; ++j) {
-            const TableColumn &c = columns.at(plan.target.at(j));
-            if (!PackageLayout::typeFits(plan.typeCodes.at(j), c.declaredType))
-                return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”第") + QString::number(j) +
-                            QStringLiteral("列（") + c.name + QStringLiteral("）的数据类型不对"));
-        }
-        const int unitIndex = columnIndex(columns, QStringLiteral("dwbm"));
-        const int parentIndex = columnIndex(columns, QStringLiteral("sjdwbm"));
-        for (int j = 1; j <= n; ++j) {
-            if (plan.target.at(j) == unitIndex)
-                plan.unitColumn = j;
-            if (kind == SheetPlan::Units && plan.target.at(j) == parentIndex)
-                plan.parentColumn = j;
-        }
-        if (plan.unitColumn == 0 || (kind == SheetPlan::Units && plan.parentColumn == 0))
-            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”缺少单位编码列"));
-        if (kind == SheetPlan::Units) {
-            plan.keyColumns = {plan.unitColumn};
-        } else if (projects || items) {
-            // A project or item is its unit, kind and serial.
-            for (const char *name : {"dwbm", "qjbh", "xmls"})
-                for (int j = 1; j <= n; ++j)
-                    if (plan.target.at(j) == columnIndex(columns, QString::fromLatin1(name)))
-                        plan.keyColumns.append(j);
-        }
-        plans->append(plan);
-    }
-    return true;
-}
-
-bool PackageMerger::checkScope(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error)
-{
-    m_scope.clear();
-    if (!m_xPackage) {
-        m_scope.insert(m_unit);
-    } else if (m_kind == PackageKind::Upward) {
-        // The units one and two levels below, as the package's own unit sheet describes them.
-        const SheetPlan &units = plans.first();
-        const Sheet &sheet = workbook.sheet(units.sheet);
-        QSet<QString> children;
-        QList<std::pair<QString, QString>> rows;
-        for (int r = 1; units.hasRows && r < sheet.rowCount(); ++r)
-            if (isDataRow(sheet, r))
-                rows.append(
-                    {packageText(sheet.text(units.unitColumn, r)), packageText(sheet.text(units.parentColumn, r))});
-        for (const auto &[unit, parent] : rows)
-            if (parent == m_unit && unit != m_unit)
-                children.insert(unit);
-        m_scope = children;
-        for (const auto &[unit, parent] : rows)
-            if (children.contains(parent))
-                m_scope.insert(unit);
+    } else if (index == 0) {
+        t = PackageLayout::surveyTable();
     } else {
-        for (const UnitCondition &c : UnitScope::conditions(m_unit)) {
-            Recordset rs;
-            if (!OpenRecordset(rs, QStringLiteral("select dwbm from tbldw where ") + c.sql, c.values, Db::Survey)) {
-                *error = QStringLiteral("数据库执行错误");
-                return false;
-            }
-            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                m_scope.insert(rs.text(QStringLiteral("dwbm")));
-        }
+        return false;
     }
-    for (const SheetPlan &plan : plans) {
-        if (!plan.hasRows)
-            continue;
-        const Sheet &sheet = workbook.sheet(plan.sheet);
-        for (int r = 1; r < sheet.rowCount(); ++r) {
-            if (!isDataRow(sheet, r))
-                continue;
-            const QString unit = packageText(sheet.text(plan.unitColumn, r));
-            if (m_scope.contains(unit) || (plan.kind == SheetPlan::Units && unit == m_unit))
-                continue;
-            if (m_kind == PackageKind::Survey) {
-                // The receiving registry decides which units an office's survey package may carry.
-                *error = rowPlace(sheet.label(), r) + QStringLiteral("的单位") + unit +
-                         QStringLiteral("在本单位的单位信息中不是单位") + m_unit +
-                         QStringLiteral("的下级单位：请先收集单位") + m_unit +
-                         QStringLiteral("上报的项目数据（.ws文件），再收集此文件");
-            } else {
-                *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) +
-                         QStringLiteral("的单位") + unit + QStringLiteral("不是单位") + m_unit +
-                         QStringLiteral("上报的单位，该行含有不属于单位") + m_unit + QStringLiteral("的数据");
-            }
-            return false;
-        }
+    plan->sheet = index;
+    plan->kind = kind;
+    plan->label = t.label;
+    plan->sheetLabel = sheet.label();
+    if (kind != SheetPlan::Links && sheet.label() != t.label) {
+        plan->fixedError = formatError + QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”应为“") +
+                           t.label + QStringLiteral("”");
+        return true;
+    }
+    if (kind == SheetPlan::Links)
+        plan->table = YearTable(QStringLiteral("TBLXM"), PackageLayout::historyYear(t.label));
+    else
+        plan->table = t.perYear ? YearTable(t.base, year) : t.base;
+    if (packageText(sheet.annotation(0, 0)) != m_unit) {
+        plan->fixedError =
+            formatError + QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的单位编码与上报单位不符");
+        return true;
+    }
+    // What follows matters only when the sheet has data rows, which the scan tells later.
+    auto fail = [plan, &formatError](const QString &text) {
+        plan->rowsError = formatError + text;
+        return true;
+    };
+    plan->dataColumns = sheet.columnCount() - 1;
+    const int n = plan->dataColumns;
+    plan->typeCodes.append(QString());
+    for (int j = 1; j <= n; ++j)
+        plan->typeCodes.append(sheet.annotation(j, 0).trimmed());
+    if (kind == SheetPlan::Links) {
+        if (n < 31)
+            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的列数不对"));
+        for (int j : {1, 2, 3, 31})
+            if (!PackageLayout::isKnownTypeCode(plan->typeCodes.at(j)))
+                return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”的数据类型不对"));
+        plan->unitColumn = 3;
+        return true;
+    }
+    const QList<TableColumn> columns = TableSchema::columns(plan->table, db());
+    if (columns.isEmpty()) {
+        plan->rowsError = QStringLiteral("数据表") + plan->table + QStringLiteral("不存在，不能收集");
+        return true;
+    }
+    const int m = int(columns.size());
+    plan->fixed = QVector<QVariant>(m);
+    plan->target = QVector<int>(n + 1, -1);
+    const bool projects =
+        m_kind == PackageKind::Upward && t.base.compare(QLatin1String("TBLXM"), Qt::CaseInsensitive) == 0;
+    const bool items = m_kind == PackageKind::Survey;
+    if (n == m) {
+        for (int j = 1; j <= n; ++j)
+            plan->target[j] = j - 1;
+    } else if (projects && m == 31 && n == 30) {
+        for (int j = 1; j <= n; ++j)
+            plan->target[j] = j - 1; // toqcid stays NULL
+    } else if (projects && m == 31 && n == 27) {
+        // Older layout without the two protection columns (before column 9), one funds column (before
+        // column 14) and toqcid.
+        for (int j = 1; j <= n; ++j)
+            plan->target[j] = j <= 8 ? j - 1 : (j <= 13 ? j + 1 : j + 2);
+    } else if (items && m == 12 && n == 11) {
+        for (int j = 1; j <= n; ++j)
+            plan->target[j] = j - 1;
+        plan->fixed[11] = qint64(2007); // items of the layout without nd were entered in 2007
+    } else {
+        return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”有") + QString::number(n) +
+                    QStringLiteral("列，应为") + QString::number(m) + QStringLiteral("列"));
+    }
+    for (int j = 1; j <= n; ++j) {
+        const TableColumn &c = columns.at(plan->target.at(j));
+        if (!PackageLayout::typeFits(plan->typeCodes.at(j), c.declaredType))
+            return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”第") + QString::number(j) +
+                        QStringLiteral("列（") + c.name + QStringLiteral("）的数据类型不对"));
+    }
+    const int unitIndex = columnIndex(columns, QStringLiteral("dwbm"));
+    const int parentIndex = columnIndex(columns, QStringLiteral("sjdwbm"));
+    for (int j = 1; j <= n; ++j) {
+        if (plan->target.at(j) == unitIndex)
+            plan->unitColumn = j;
+        if (kind == SheetPlan::Units && plan->target.at(j) == parentIndex)
+            plan->parentColumn = j;
+    }
+    if (plan->unitColumn == 0 || (kind == SheetPlan::Units && plan->parentColumn == 0))
+        return fail(QStringLiteral("工作表“") + sheet.label() + QStringLiteral("”缺少单位编码列"));
+    if (kind == SheetPlan::Units) {
+        plan->keyColumns = {plan->unitColumn};
+    } else if (projects || items) {
+        // A project or item is its unit, kind and serial.
+        for (const char *name : {"dwbm", "qjbh", "xmls"})
+            for (int j = 1; j <= n; ++j)
+                if (plan->target.at(j) == columnIndex(columns, QString::fromLatin1(name)))
+                    plan->keyColumns.append(j);
     }
     return true;
 }
 
-bool PackageMerger::checkKeys(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error)
+// The first pass: reads the package once, plans its sheets and gathers what the checks need (the first repeated
+// key and the first row outside the scope of every sheet, the unit sheet's rows), keeping no data row.
+class PackageMerger::ValidationPass final : public CllFile::RowHandler
 {
-    for (const SheetPlan &plan : plans) {
-        if (!plan.hasRows || plan.keyColumns.isEmpty())
-            continue;
-        const Sheet &sheet = workbook.sheet(plan.sheet);
-        QHash<QString, int> firstRow;
-        for (int r = 1; r < sheet.rowCount(); ++r) {
-            if (!isDataRow(sheet, r))
-                continue;
-            QStringList key;
-            for (int j : plan.keyColumns)
-                key << packageText(sheet.text(j, r));
-            const QString joined = key.join(QChar(0x1f));
-            const auto seen = firstRow.constFind(joined);
-            if (seen == firstRow.constEnd()) {
-                firstRow.insert(joined, r);
-                continue;
-            }
-            *error = QStringLiteral("上报文件格式不正确：") + rowPlace(sheet.label(), r) + QStringLiteral("与第") +
-                     QString::number(*seen) + QStringLiteral("行重复（") + key.join(QStringLiteral("，")) +
-                     QStringLiteral("）");
-            return false;
+public:
+    ValidationPass(PackageMerger &merger, const QString &year) : m(merger), m_year(year) {}
+
+    bool sheetStarted(int index, const Sheet &head) override
+    {
+        sheetCount = index + 1;
+        m_current = -1;
+        if (index == 0) {
+            m.m_unit = packageText(head.annotation(0, 0));
+            m.m_xPackage = IsXUnit(m.m_unit);
+            if (m.m_unit.isEmpty())
+                return false;
+            m.m_scope.clear();
+            if (!m.m_xPackage)
+                m.m_scope.insert(m.m_unit);
+            else if (m.m_kind == PackageKind::Survey)
+                scopeReadFailed = !m.readRegistryScope();
         }
+        SheetPlan plan;
+        if (!m.planSheet(index, head, m_year, &plan))
+            return true;
+        plans.append(plan);
+        m_current = int(plans.size()) - 1;
+        m_keys.clear();
+        return true;
+    }
+
+    // The checks read the first column, the key and the unit columns only.
+    std::vector<bool> columnsWanted(int) override
+    {
+        if (m_current < 0)
+            return {false};
+        const SheetPlan &plan = plans[m_current];
+        std::vector<bool> wanted(size_t(std::max(plan.dataColumns, 1) + 1), false);
+        for (int column : {1, plan.unitColumn, plan.parentColumn})
+            if (column > 0 && size_t(column) < wanted.size())
+                wanted[size_t(column)] = true;
+        for (int column : plan.keyColumns)
+            if (column > 0 && size_t(column) < wanted.size())
+                wanted[size_t(column)] = true;
+        return wanted;
+    }
+
+    bool row(int index, const Sheet &head, int r, const Sheet::Row &row) override
+    {
+        if (m_current < 0)
+            return true;
+        SheetPlan &plan = plans[m_current];
+        if (r == 1)
+            plan.firstCellFilled = !cellText(head, row, 1).trimmed().isEmpty();
+        if (!isDataRow(head, row))
+            return true;
+        plan.hasRows = true;
+        if (!plan.fixedError.isEmpty() || !plan.rowsError.isEmpty() || !plan.historyError.isEmpty())
+            return true;
+        if (!plan.keyColumns.isEmpty() && plan.keyError.isEmpty())
+            checkKey(plan, head, r, row);
+        const QString unit = packageText(cellText(head, row, plan.unitColumn));
+        if (index == 0 && m.m_kind == PackageKind::Upward)
+            unitRows.append({unit, packageText(cellText(head, row, plan.parentColumn)), r});
+        else if (plan.scopeError.isEmpty())
+            plan.scopeError = m.scopeViolation(plan, r, unit);
+        return true;
+    }
+
+    bool sheetEnded(int index, const Sheet &) override
+    {
+        if (index != 0 || m.m_kind != PackageKind::Upward || m_current < 0)
+            return true;
+        // The units one and two levels below, as the package's own unit sheet describes them.
+        if (m.m_xPackage) {
+            QSet<QString> children;
+            for (const UnitRow &u : std::as_const(unitRows))
+                if (u.parent == m.m_unit && u.unit != m.m_unit)
+                    children.insert(u.unit);
+            m.m_scope = children;
+            for (const UnitRow &u : std::as_const(unitRows))
+                if (children.contains(u.parent))
+                    m.m_scope.insert(u.unit);
+        }
+        SheetPlan &plan = plans[m_current];
+        for (const UnitRow &u : std::as_const(unitRows))
+            if (plan.scopeError.isEmpty())
+                plan.scopeError = m.scopeViolation(plan, u.row, u.unit);
+        return true;
+    }
+
+    struct UnitRow
+    {
+        QString unit;
+        QString parent;
+        int row = 0;
+    };
+    QList<SheetPlan> plans;
+    QList<UnitRow> unitRows; // the data rows of an upward package's unit sheet
+    int sheetCount = 0;
+    bool scopeReadFailed = false;
+
+private:
+    void checkKey(SheetPlan &plan, const Sheet &head, int r, const Sheet::Row &row)
+    {
+        QStringList key;
+        for (int j : std::as_const(plan.keyColumns))
+            key << packageText(cellText(head, row, j));
+        const QString joined = key.join(QChar(0x1f));
+        const auto seen = m_keys.constFind(joined);
+        if (seen == m_keys.constEnd()) {
+            m_keys.insert(joined, r);
+            return;
+        }
+        plan.keyError = QStringLiteral("上报文件格式不正确：") + rowPlace(plan.sheetLabel, r) + QStringLiteral("与第") +
+                        QString::number(*seen) + QStringLiteral("行重复（") + key.join(QStringLiteral("，")) +
+                        QStringLiteral("）");
+        m_keys.clear(); // one repeated key per sheet is reported
+    }
+
+    PackageMerger &m;
+    QString m_year;
+    int m_current = -1;
+    QHash<QString, int> m_keys; // the current sheet's keys and their first rows
+};
+
+bool PackageMerger::readRegistryScope()
+{
+    for (const UnitCondition &c : UnitScope::conditions(m_unit)) {
+        Recordset rs;
+        if (!OpenRecordset(rs, QStringLiteral("select dwbm from tbldw where ") + c.sql, c.values, Db::Survey))
+            return false;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            m_scope.insert(rs.text(QStringLiteral("dwbm")));
     }
     return true;
 }
 
-bool PackageMerger::checkSender(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error)
+QString PackageMerger::scopeViolation(const SheetPlan &plan, int row, const QString &unit) const
+{
+    if (m_scope.contains(unit) || (plan.kind == SheetPlan::Units && unit == m_unit))
+        return {};
+    if (m_kind == PackageKind::Survey) {
+        // The receiving registry decides which units an office's survey package may carry.
+        return rowPlace(plan.sheetLabel, row) + QStringLiteral("的单位") + unit +
+               QStringLiteral("在本单位的单位信息中不是单位") + m_unit + QStringLiteral("的下级单位：请先收集单位") +
+               m_unit + QStringLiteral("上报的项目数据（.ws文件），再收集此文件");
+    }
+    return QStringLiteral("上报文件格式不正确：") + rowPlace(plan.sheetLabel, row) + QStringLiteral("的单位") + unit +
+           QStringLiteral("不是单位") + m_unit + QStringLiteral("上报的单位，该行含有不属于单位") + m_unit +
+           QStringLiteral("的数据");
+}
+
+bool PackageMerger::checkSender(const QList<std::pair<QString, QString>> &unitRows, QString *error)
 {
     m_senderRefused = false;
     if (m_receiver.isEmpty())
@@ -452,14 +566,11 @@ bool PackageMerger::checkSender(const Workbook &workbook, const QList<SheetPlan>
     // The sender's own row of an upward package's unit sheet, if the sheet has one.
     QString sheetParent;
     bool inSheet = false;
-    if (m_kind == PackageKind::Upward && !plans.isEmpty() && plans.first().hasRows) {
-        const SheetPlan &units = plans.first();
-        const Sheet &sheet = workbook.sheet(units.sheet);
-        for (int r = 1; r < sheet.rowCount() && !inSheet; ++r) {
-            if (isDataRow(sheet, r) && packageText(sheet.text(units.unitColumn, r)) == m_unit) {
-                inSheet = true;
-                sheetParent = packageText(sheet.text(units.parentColumn, r));
-            }
+    for (const auto &[unit, parent] : unitRows) {
+        if (unit == m_unit) {
+            inSheet = true;
+            sheetParent = parent;
+            break;
         }
     }
     bool known = false;
@@ -481,23 +592,78 @@ bool PackageMerger::checkSender(const Workbook &workbook, const QList<SheetPlan>
     return false;
 }
 
-bool PackageMerger::prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error)
+bool PackageMerger::prepare(PackageSheets &sheets, const QString &year, QList<SheetPlan> *plans, QString *error)
 {
-    m_unit = workbook.sheetCount() > 0 ? packageText(workbook.sheet(0).annotation(0, 0)) : QString();
-    m_xPackage = IsXUnit(m_unit);
+    m_unit.clear();
+    m_xPackage = false;
+    m_senderRefused = false;
+    ValidationPass pass(*this, year);
+    QString readError;
+    const bool read = sheets.scan(pass, &readError);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return false;
+    }
+    // The checks in their order: form, unit code, sheets, keys, sender, scope.
     if (m_unit.isEmpty()) {
         *error = QStringLiteral("上报文件格式不正确：没有单位编码");
         return false;
     }
-    m_senderRefused = false;
-    return planSheets(workbook, year, plans, error) && checkKeys(workbook, *plans, error) &&
-           checkSender(workbook, *plans, error) && checkScope(workbook, *plans, error);
+    if (!read) {
+        *error = QStringLiteral("上报文件格式不正确");
+        return false;
+    }
+    if (m_kind == PackageKind::Upward && pass.sheetCount < PackageLayout::upwardTables().size()) {
+        *error = QStringLiteral("上报文件格式不正确：工作表不全");
+        return false;
+    }
+    for (const SheetPlan &plan : std::as_const(pass.plans)) {
+        if (!plan.historyError.isEmpty()) {
+            *error = plan.historyError;
+            return false;
+        }
+    }
+    for (const SheetPlan &plan : std::as_const(pass.plans)) {
+        if (!plan.fixedError.isEmpty() || (plan.hasRows && !plan.rowsError.isEmpty())) {
+            *error = plan.fixedError.isEmpty() ? plan.rowsError : plan.fixedError;
+            return false;
+        }
+    }
+    for (const SheetPlan &plan : std::as_const(pass.plans)) {
+        if (!plan.keyError.isEmpty()) {
+            *error = plan.keyError;
+            return false;
+        }
+    }
+    QList<std::pair<QString, QString>> unitRows;
+    for (const auto &u : std::as_const(pass.unitRows))
+        unitRows.append({u.unit, u.parent});
+    if (!checkSender(unitRows, error))
+        return false;
+    if (pass.scopeReadFailed) {
+        *error = QStringLiteral("数据库执行错误");
+        return false;
+    }
+    for (const SheetPlan &plan : std::as_const(pass.plans)) {
+        if (plan.hasRows && !plan.scopeError.isEmpty()) {
+            *error = plan.scopeError;
+            return false;
+        }
+    }
+    *plans = pass.plans;
+    return true;
 }
 
 bool PackageMerger::validate(const Workbook &workbook, const QString &year, QString *error)
 {
+    WorkbookSheets sheets(workbook);
+    return validate(sheets, year, error);
+}
+
+bool PackageMerger::validate(PackageSheets &sheets, const QString &year, QString *error)
+{
     QList<SheetPlan> plans;
-    return prepare(workbook, year, &plans, error);
+    return prepare(sheets, year, &plans, error);
 }
 
 bool PackageMerger::transactionLost() const
@@ -523,32 +689,6 @@ PackageMerger::Verdict PackageMerger::failure(const QString &where, QString *err
     }
     error->clear();
     return Verdict::Stop;
-}
-
-bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop)
-{
-    // The unit rows of the package's units and the office's own row; every other table the package's units.
-    QSet<QString> units = m_scope;
-    if (plan.kind == SheetPlan::Units)
-        units.insert(m_unit);
-    QSqlQuery q(Connection(db()));
-    bool ok = q.prepare(QStringLiteral("delete from ") + plan.table + QStringLiteral(" where dwbm = ?"));
-    int deleted = 0;
-    for (const QString &unit : sorted(units)) {
-        q.bindValue(0, unit);
-        if (!ok || !q.exec()) {
-            ok = false;
-            break;
-        }
-        deleted += std::max(0, q.numRowsAffected());
-    }
-    if (!ok) {
-        *stop = failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”（删除原有数据时）"), error) ==
-                Verdict::Stop;
-        return false;
-    }
-    result->deleted += deleted;
-    return true;
 }
 
 namespace {
@@ -583,8 +723,9 @@ public:
             sqlite3_bind_double(m_statement, i, value.toDouble());
             break;
         default: {
-            const QString text = value.toString();
-            sqlite3_bind_text16(m_statement, i, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+            // The database stores UTF-8: converting here is faster than SQLite's own conversion of UTF-16.
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(m_statement, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         }
     }
@@ -601,102 +742,233 @@ private:
 
 } // namespace
 
-bool PackageMerger::insertRows(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result,
-                               QString *error)
+// The second pass: reads the package again and merges each sheet as its rows arrive, inside the transaction.
+class PackageMerger::MergePass final : public CllFile::RowHandler
 {
-    if (!plan.hasRows)
-        return true;
-    const Sheet &sheet = workbook.sheet(plan.sheet);
-    const int m = int(plan.fixed.size());
-    QString sql = QStringLiteral("insert into ") + plan.table + QStringLiteral(" values (");
-    for (int k = 0; k < m; ++k)
-        sql += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    sql += QLatin1Char(')');
-    DirectStatement insert(sqliteHandle(db()), sql);
-    if (!insert.isValid()) {
-        if (failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”"), error) == Verdict::Stop)
-            return false;
-        result->skipped += countDataRows(sheet);
-        return true;
+public:
+    MergePass(PackageMerger &merger, const QList<SheetPlan> &plans, FileMergeResult *result, const Progress &progress)
+        : m(merger), m_plans(plans), m_result(result), m_progress(progress)
+    {
     }
-    // Columns the sheet does not fill keep their bound value from row to row.
-    QVector<bool> fromSheet(m, false);
-    for (int j = 1; j <= plan.dataColumns; ++j)
-        fromSheet[plan.target.at(j)] = true;
-    for (int k = 0; k < m; ++k)
-        if (!fromSheet.at(k))
-            insert.bind(k, plan.fixed.at(k));
-    QVector<ValueKind> kinds(plan.dataColumns + 1, ValueKind::Text);
-    for (int j = 1; j <= plan.dataColumns; ++j)
-        kinds[j] = valueKind(plan.typeCodes.at(j));
-    for (int r = 1; r < sheet.rowCount(); ++r) {
-        if (!isDataRow(sheet, r)) {
-            result->skipped += rowHasAnyText(sheet, r) ? 1 : 0;
-            continue;
-        }
-        for (int j = 1; j <= plan.dataColumns; ++j) {
-            const Cell *cell = sheet.cellAt(j, r);
-            insert.bind(plan.target.at(j), cell && !cell->hasNumber() ? boundValue(cell->text, kinds.at(j))
-                                                                      : boundValue(sheet.text(j, r), kinds.at(j)));
-        }
-        if (!insert.run()) {
-            if (failure(rowPlace(plan.label, r), error) == Verdict::Stop)
-                return false;
-            ++result->skipped;
-            continue;
-        }
-        ++result->inserted;
-    }
-    return true;
-}
 
-bool PackageMerger::updateLinks(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result,
-                                QString *error)
-{
-    const Sheet &sheet = workbook.sheet(plan.sheet);
-    if (!plan.hasRows || sheet.text(1, 1).trimmed().isEmpty())
-        return true;
-    QSqlQuery q(Connection(db()));
-    const bool prepared =
-        !plan.table.isEmpty() &&
-        q.prepare(QStringLiteral("update ") + plan.table +
-                  QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ? and toqcid is not ?"));
-    if (!prepared) {
-        if (failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”"), error) == Verdict::Stop)
-            return false;
-        result->skipped += countDataRows(sheet);
-        return true;
+    bool sheetStarted(int index, const Sheet &) override
+    {
+        m_plan = nullptr;
+        for (const SheetPlan &plan : m_plans)
+            if (plan.sheet == index)
+                m_plan = &plan;
+        if (!m_plan)
+            return true;
+        if (m_progress && index < 6)
+            m_progress(index + 1);
+        m_table = TableMergeResult();
+        m_table.label = m_plan->label;
+        m_table.table = m_plan->table;
+        m_mode = Mode::Ignore;
+        m_insert.reset();
+        m_update.reset();
+        return m_plan->kind == SheetPlan::Links ? startLinks() : startTable();
     }
-    const std::array<int, 4> columns = {31, 1, 2, 3}; // toqcid, then the project's key
-    std::array<ValueKind, 4> kinds;
-    for (size_t k = 0; k < columns.size(); ++k)
-        kinds[k] = valueKind(plan.typeCodes.at(columns[k]));
-    for (int r = 1; r < sheet.rowCount(); ++r) {
-        if (!isDataRow(sheet, r))
-            continue;
-        for (size_t k = 0; k < columns.size(); ++k)
-            q.bindValue(int(k), boundValue(sheet.text(columns[k], r), kinds[k]));
-        // Only links that change are written and counted.
-        q.bindValue(int(columns.size()), boundValue(sheet.text(columns[0], r), kinds[0]));
-        if (!q.exec()) {
-            if (failure(rowPlace(plan.label, r), error) == Verdict::Stop)
-                return false;
-            ++result->skipped;
-            continue;
+
+    bool row(int, const Sheet &head, int r, const Sheet::Row &row) override
+    {
+        if (!m_plan || m_mode == Mode::Ignore)
+            return true;
+        if (!isDataRow(head, row)) {
+            if (m_mode == Mode::Insert)
+                m_table.skipped += rowHasAnyText(head, row) ? 1 : 0;
+            return true;
         }
-        result->updated += std::max(0, q.numRowsAffected());
+        switch (m_mode) {
+        case Mode::Insert:
+            return insert(head, r, row);
+        case Mode::Update:
+            return update(head, r, row);
+        case Mode::CountSkipped:
+            ++m_table.skipped;
+            return true;
+        case Mode::Ignore:
+            break;
+        }
+        return true;
     }
+
+    bool sheetEnded(int, const Sheet &) override
+    {
+        if (m_plan)
+            m_result->tables.append(m_table);
+        m_plan = nullptr;
+        return true;
+    }
+
+    bool failed = false;
+    QString error;
+
+private:
+    enum class Mode
+    {
+        Ignore,       // nothing to do with the rows
+        CountSkipped, // the sheet's rows are left out and counted
+        Insert,
+        Update
+    };
+
+    bool stop()
+    {
+        failed = true;
+        m_result->tables.append(m_table);
+        m_plan = nullptr;
+        return false; // the transaction rolls back
+    }
+
+    bool startTable()
+    {
+        bool halt = false;
+        if (!m.deleteRows(*m_plan, &m_table, &error, &halt)) {
+            if (halt)
+                return stop();
+            // The delete failed and the user let errors pass: the sheet's rows are left out.
+            m_mode = Mode::CountSkipped;
+            return true;
+        }
+        if (!m_plan->hasRows)
+            return true;
+        const int columns = int(m_plan->fixed.size());
+        QString sql = QStringLiteral("insert into ") + m_plan->table + QStringLiteral(" values (");
+        for (int k = 0; k < columns; ++k)
+            sql += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        sql += QLatin1Char(')');
+        m_insert = std::make_unique<DirectStatement>(sqliteHandle(m.db()), sql);
+        if (!m_insert->isValid()) {
+            if (m.failure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"), &error) == Verdict::Stop)
+                return stop();
+            m_mode = Mode::CountSkipped;
+            return true;
+        }
+        // Columns the sheet does not fill keep their bound value from row to row.
+        QVector<bool> fromSheet(columns, false);
+        for (int j = 1; j <= m_plan->dataColumns; ++j)
+            fromSheet[m_plan->target.at(j)] = true;
+        for (int k = 0; k < columns; ++k)
+            if (!fromSheet.at(k))
+                m_insert->bind(k, m_plan->fixed.at(k));
+        m_kinds = QVector<ValueKind>(m_plan->dataColumns + 1, ValueKind::Text);
+        for (int j = 1; j <= m_plan->dataColumns; ++j)
+            m_kinds[j] = valueKind(m_plan->typeCodes.at(j));
+        m_mode = Mode::Insert;
+        return true;
+    }
+
+    bool insert(const Sheet &head, int r, const Sheet::Row &row)
+    {
+        for (int j = 1; j <= m_plan->dataColumns; ++j) {
+            const Cell *cell = j < int(row.cells.size()) ? &row.cells[size_t(j)] : nullptr;
+            m_insert->bind(m_plan->target.at(j), cell && !cell->hasNumber()
+                                                     ? boundValue(cell->text, m_kinds.at(j))
+                                                     : boundValue(cellText(head, row, j), m_kinds.at(j)));
+        }
+        if (!m_insert->run()) {
+            if (m.failure(rowPlace(m_plan->label, r), &error) == Verdict::Stop)
+                return stop();
+            ++m_table.skipped;
+            return true;
+        }
+        ++m_table.inserted;
+        return true;
+    }
+
+    bool startLinks()
+    {
+        if (!m_plan->hasRows || !m_plan->firstCellFilled)
+            return true;
+        m_update = std::make_unique<QSqlQuery>(Connection(m.db()));
+        const bool prepared = !m_plan->table.isEmpty() &&
+                              m_update->prepare(QStringLiteral("update ") + m_plan->table +
+                                                QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and "
+                                                               "dwbm = ? and toqcid is not ?"));
+        if (!prepared) {
+            if (m.failure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"), &error) == Verdict::Stop)
+                return stop();
+            m_mode = Mode::CountSkipped;
+            return true;
+        }
+        for (size_t k = 0; k < kLinkColumns.size(); ++k)
+            m_linkKinds[k] = valueKind(m_plan->typeCodes.at(kLinkColumns[k]));
+        m_mode = Mode::Update;
+        return true;
+    }
+
+    bool update(const Sheet &head, int r, const Sheet::Row &row)
+    {
+        for (size_t k = 0; k < kLinkColumns.size(); ++k)
+            m_update->bindValue(int(k), boundValue(cellText(head, row, kLinkColumns[k]), m_linkKinds[k]));
+        // Only links that change are written and counted.
+        m_update->bindValue(int(kLinkColumns.size()), boundValue(cellText(head, row, kLinkColumns[0]), m_linkKinds[0]));
+        if (!m_update->exec()) {
+            if (m.failure(rowPlace(m_plan->label, r), &error) == Verdict::Stop)
+                return stop();
+            ++m_table.skipped;
+            return true;
+        }
+        m_table.updated += std::max(0, m_update->numRowsAffected());
+        return true;
+    }
+
+    static constexpr std::array<int, 4> kLinkColumns = {31, 1, 2, 3}; // toqcid, then the project's key
+
+    PackageMerger &m;
+    const QList<SheetPlan> &m_plans;
+    FileMergeResult *m_result;
+    const Progress &m_progress;
+    const SheetPlan *m_plan = nullptr;
+    TableMergeResult m_table;
+    Mode m_mode = Mode::Ignore;
+    std::unique_ptr<DirectStatement> m_insert;
+    std::unique_ptr<QSqlQuery> m_update;
+    QVector<ValueKind> m_kinds;
+    std::array<ValueKind, 4> m_linkKinds{};
+};
+
+bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop)
+{
+    // The unit rows of the package's units and the office's own row; every other table the package's units.
+    QSet<QString> units = m_scope;
+    if (plan.kind == SheetPlan::Units)
+        units.insert(m_unit);
+    QSqlQuery q(Connection(db()));
+    bool ok = q.prepare(QStringLiteral("delete from ") + plan.table + QStringLiteral(" where dwbm = ?"));
+    int deleted = 0;
+    for (const QString &unit : sorted(units)) {
+        q.bindValue(0, unit);
+        if (!ok || !q.exec()) {
+            ok = false;
+            break;
+        }
+        deleted += std::max(0, q.numRowsAffected());
+    }
+    if (!ok) {
+        *stop = failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”（删除原有数据时）"), error) ==
+                Verdict::Stop;
+        return false;
+    }
+    result->deleted += deleted;
     return true;
 }
 
 bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMergeResult *result,
                           const Progress &progress)
 {
+    WorkbookSheets sheets(workbook);
+    return merge(sheets, year, result, progress);
+}
+
+bool PackageMerger::merge(PackageSheets &sheets, const QString &year, FileMergeResult *result, const Progress &progress)
+{
     result->year = year;
     result->merged = false;
     QList<SheetPlan> plans;
     QString error;
-    const bool valid = prepare(workbook, year, &plans, &error);
+    const bool valid = prepare(sheets, year, &plans, &error);
     result->unitCode = m_unit;
     if (!valid) {
         result->senderRefused = m_senderRefused;
@@ -709,31 +981,16 @@ bool PackageMerger::merge(const Workbook &workbook, const QString &year, FileMer
         result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
         return false;
     }
-    for (const SheetPlan &plan : plans) {
-        if (progress && plan.sheet < 6)
-            progress(plan.sheet + 1);
-        TableMergeResult table;
-        table.label = plan.label;
-        table.table = plan.table;
-        bool ok = true;
-        if (plan.kind == SheetPlan::Links) {
-            ok = updateLinks(workbook, plan, &table, &error);
-        } else {
-            bool stop = false;
-            if (deleteRows(plan, &table, &error, &stop)) {
-                ok = insertRows(workbook, plan, &table, &error);
-            } else if (stop) {
-                ok = false;
-            } else {
-                // The delete failed and the user let errors pass: the sheet's rows are left out.
-                table.skipped += plan.hasRows ? countDataRows(workbook.sheet(plan.sheet)) : 0;
-            }
-        }
-        result->tables.append(table);
-        if (!ok) {
-            result->error = error;
-            return false; // the transaction rolls back
-        }
+    MergePass pass(*this, plans, result, progress);
+    QString readError;
+    const bool read = sheets.scan(pass, &readError);
+    if (pass.failed) {
+        result->error = pass.error;
+        return false; // the transaction rolls back
+    }
+    if (!read) {
+        result->error = readError.isEmpty() ? QStringLiteral("上报文件格式不正确") : readError;
+        return false;
     }
     if (transactionLost() || (m_beforeCommit && !m_beforeCommit(*result)) || !tx.commit()) {
         result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();

@@ -21,6 +21,8 @@
 
 namespace kv {
 
+class PackageSheets;
+class Sheet;
 class Workbook;
 
 enum class PackageKind
@@ -75,8 +77,11 @@ public:
     // code, column counts, type codes, keys unique within the package, the sender's place below the receiving
     // office, and that every row belongs to the units the package replaces.
     bool validate(const Workbook &workbook, const QString &year, QString *error);
-    // Validates, then merges in one transaction. False when the file was refused or rolled back.
+    bool validate(PackageSheets &sheets, const QString &year, QString *error);
+    // Validates (one pass over the package), then merges in one transaction (a second pass). False when the file
+    // was refused or rolled back.
     bool merge(const Workbook &workbook, const QString &year, FileMergeResult *result, const Progress &progress = {});
+    bool merge(PackageSheets &sheets, const QString &year, FileMergeResult *result, const Progress &progress = {});
 
     // A cell's text as the value bound for a column of `typeCode`: "<Null>" (any case) is NULL; numeric codes
     // give the number, or 0 for a text that is not one; other codes give the text with "'" replaced by "＇".
@@ -87,6 +92,8 @@ public:
 
 private:
     struct SheetPlan;
+    class ValidationPass;
+    class MergePass;
     enum class Verdict
     {
         Continue,
@@ -94,18 +101,17 @@ private:
     };
 
     Db db() const { return m_kind == PackageKind::Upward ? Db::Main : Db::Survey; }
-    // Reads the package's unit, plans its sheets and checks its scope.
-    bool prepare(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
-    bool planSheets(const Workbook &workbook, const QString &year, QList<SheetPlan> *plans, QString *error);
-    bool checkKeys(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
-    bool checkSender(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
-    bool checkScope(const Workbook &workbook, const QList<SheetPlan> &plans, QString *error);
+    // Reads the package once: its unit, the plans of its sheets and every check.
+    bool prepare(PackageSheets &sheets, const QString &year, QList<SheetPlan> *plans, QString *error);
+    // False for a sheet the package kind ignores.
+    bool planSheet(int index, const Sheet &sheet, const QString &year, SheetPlan *plan);
+    bool readRegistryScope();
+    QString scopeViolation(const SheetPlan &plan, int row, const QString &unit) const;
+    bool checkSender(const QList<std::pair<QString, QString>> &unitRows, QString *error);
     // Decides after a failed statement; `where` names the sheet and row, the cause is read from the database.
     Verdict failure(const QString &where, QString *error);
     bool transactionLost() const;
     bool deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop);
-    bool insertRows(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result, QString *error);
-    bool updateLinks(const Workbook &workbook, const SheetPlan &plan, TableMergeResult *result, QString *error);
 
     PackageKind m_kind;
     Ask m_ask;

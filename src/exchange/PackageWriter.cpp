@@ -1,5 +1,6 @@
 #include "exchange/PackageWriter.h"
 
+#include "component/CllFile.h"
 #include "component/Workbook.h"
 #include "core/Helpers.h"
 #include "exchange/PackageArchive.h"
@@ -56,16 +57,38 @@ QList<SheetQuery> unitRowQueries(const QString &unitCode)
 
 } // namespace
 
+PackageWriter::PackageWriter(Workbook &workbook) : m_workbook(workbook) {}
+PackageWriter::~PackageWriter() = default;
+
+bool PackageWriter::countRows(const SheetQuery &query, Db db, int *count)
+{
+    QSqlQuery q(Connection(db));
+    if (!q.prepare(QStringLiteral("select count(*) from (") + query.sql + QLatin1Char(')'))) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : query.values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    *count = q.value(0).toInt();
+    return true;
+}
+
 bool PackageWriter::fillTableSheet(int sheetIndex, const QString &label, const QString &table,
                                    const QList<SheetQuery> &queries, const QString &unitCode, Db db)
 {
+    if (m_streaming && !m_snapshot)
+        m_snapshot = std::make_unique<Transaction>(db); // counted rows and written rows are the same rows
     const QList<TableColumn> columns = TableSchema::columns(table, db);
     if (columns.isEmpty()) {
         m_error = QStringLiteral("数据表") + table + QStringLiteral("不存在");
         return false;
     }
     Sheet &sheet = m_workbook.sheet(sheetIndex);
-    sheet.setRowCount(2);
+    sheet.setRowCount(m_streaming ? 1 : 2);
     int written = 0; // body rows written so far; rows are numbered on across the queries
     for (const SheetQuery &query : queries) {
         QSqlQuery q(Connection(db));
@@ -84,6 +107,18 @@ bool PackageWriter::fillTableSheet(int sheetIndex, const QString &label, const Q
         if (fields != columns.size()) {
             m_error = QStringLiteral("数据表") + table + QStringLiteral("的列与预期不符");
             return false;
+        }
+        if (m_streaming) {
+            int count = 0;
+            if (!countRows(query, db, &count))
+                return false;
+            if (written == 0 && count > 0) {
+                sheet.setColumnCount(fields + 1);
+                for (int j = 0; j < fields; ++j)
+                    sheet.setAnnotation(j + 1, 0, PackageLayout::typeCode(columns.at(j).declaredType));
+            }
+            written += count;
+            continue;
         }
         while (q.next()) {
             if (written == 0) {
@@ -104,8 +139,61 @@ bool PackageWriter::fillTableSheet(int sheetIndex, const QString &label, const Q
     }
     sheet.setAnnotation(0, 0, unitCode);
     m_workbook.setSheetLabel(sheetIndex, label);
+    if (m_streaming)
+        m_streamed.insert(sheetIndex, {queries, db, std::max(2, written + 1), written});
     return true;
 }
+
+// Runs a streamed sheet's queries again and hands their rows to the file as they are read.
+class PackageWriter::StreamedRows final : public CllFile::RowProvider
+{
+public:
+    explicit StreamedRows(PackageWriter &writer) : m_writer(writer) {}
+    int rowCount(int sheet) const override
+    {
+        const auto found = m_writer.m_streamed.constFind(sheet);
+        return found == m_writer.m_streamed.constEnd() ? -1 : found->rowCount;
+    }
+    bool rows(int sheet, const std::function<void(int, const Sheet::Row &)> &handOver) override
+    {
+        const StreamedSheet &streamed = m_writer.m_streamed[sheet];
+        int written = 0;
+        Sheet::Row row;
+        for (const SheetQuery &query : streamed.queries) {
+            QSqlQuery q(Connection(streamed.db));
+            q.setForwardOnly(true);
+            if (!q.prepare(query.sql)) {
+                m_writer.m_error = q.lastError().text();
+                return false;
+            }
+            for (const QVariant &v : query.values)
+                q.addBindValue(v);
+            if (!q.exec()) {
+                m_writer.m_error = q.lastError().text();
+                return false;
+            }
+            const int fields = q.record().count();
+            row.cells.assign(size_t(fields + 1), Cell());
+            while (q.next()) {
+                for (int j = 0; j < fields; ++j)
+                    row.cells[size_t(j + 1)].text = valueText(q.value(j));
+                handOver(++written, row);
+            }
+            if (q.lastError().isValid()) {
+                m_writer.m_error = q.lastError().text();
+                return false;
+            }
+        }
+        if (written != streamed.counted) {
+            m_writer.m_error = QStringLiteral("数据在上报过程中发生变化");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    PackageWriter &m_writer;
+};
 
 bool PackageWriter::buildUpward(const QString &unitCode, const QString &year, bool sbFlag, const Progress &progress)
 {
@@ -119,6 +207,7 @@ bool PackageWriter::buildUpward(const QString &unitCode, const QString &year, bo
         return false;
     }
     m_workbook.reset();
+    m_streamed.clear();
     m_workbook.insertSheets(1, 5);
     const QList<PackageTable> &tables = PackageLayout::upwardTables();
     for (int i = 0; i < tables.size(); ++i) {
@@ -166,6 +255,7 @@ bool PackageWriter::buildUpward(const QString &unitCode, const QString &year, bo
 bool PackageWriter::buildSurvey(const QString &unitCode)
 {
     m_workbook.reset();
+    m_streamed.clear();
     const PackageTable t = PackageLayout::surveyTable();
     // The survey items have no SFZC column: they travel unfiltered.
     return fillTableSheet(0, t.label, t.base, unitQueries(t.base, unitCode, t.orderKey), unitCode, Db::Survey);
@@ -173,8 +263,17 @@ bool PackageWriter::buildSurvey(const QString &unitCode)
 
 bool PackageWriter::save(const QString &archivePath, const QString &member)
 {
-    const QByteArray bytes = m_workbook.toCll();
-    return PackageArchive::write(archivePath, member, bytes, &m_error);
+    if (!m_streaming) {
+        const QByteArray bytes = m_workbook.toCll();
+        return PackageArchive::write(archivePath, member, bytes, &m_error);
+    }
+    m_error.clear();
+    StreamedRows rows(*this);
+    const bool ok = PackageArchive::writeStreamed(
+        archivePath, member, [this, &rows](QIODevice &out) { return CllFile::write(m_workbook, out, rows); }, &m_error);
+    m_snapshot.reset();
+    m_streamed.clear();
+    return ok;
 }
 
 } // namespace kv

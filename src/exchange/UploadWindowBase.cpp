@@ -150,6 +150,7 @@ void UploadWindowBase::confirm()
         return;
     setBusy(true);
     PackageWriter writer(*m_workbook);
+    writer.setStreaming(true); // an office's package may hold hundreds of thousands of rows
     const bool ok = buildPackage(writer) && writer.save(filePath().trimmed(), memberName());
     m_workbook->reset();
     setBusy(false);

@@ -1,4 +1,8 @@
+#include "component/CllFile.h"
 #include "component/Workbook.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,6 +62,69 @@ void buildRichWorkbook(Workbook &book)
     book.setShowSheetTabs(false);
 }
 
+// Writes down what a row-by-row scan hands over, in the shape `describe(workbook)` gives for a whole workbook.
+class Recorder final : public CllFile::RowHandler
+{
+public:
+    bool sheetStarted(int index, const Sheet &head) override
+    {
+        lines << QStringLiteral("sheet %1 %2 %3x%4 head %5 note %6")
+                     .arg(index)
+                     .arg(head.label())
+                     .arg(head.columnCount())
+                     .arg(head.rowCount() > 0 ? 1 : 0)
+                     .arg(head.text(0, 0), head.annotation(1, 0));
+        return true;
+    }
+    bool row(int index, const Sheet &head, int r, const Sheet::Row &data) override
+    {
+        QStringList cells;
+        for (const Cell &cell : data.cells)
+            cells << head.displayText(cell);
+        lines << QStringLiteral("%1:%2 %3").arg(index).arg(r).arg(cells.join(QLatin1Char('|')));
+        return true;
+    }
+    std::vector<bool> columnsWanted(int) override { return wanted; }
+    QStringList lines;
+    std::vector<bool> wanted; // empty: all
+};
+
+bool scanBytes(const QByteArray &bytes, Recorder &recorder, QString &error)
+{
+    qsizetype at = 0;
+    return CllFile::scan(
+        [&](char *buffer, qint64 size) {
+            const qint64 n = std::min<qint64>(size, bytes.size() - at);
+            std::memcpy(buffer, bytes.constData() + at, size_t(n));
+            at += n;
+            return n;
+        },
+        recorder, error);
+}
+
+QStringList describe(const Workbook &book)
+{
+    QStringList lines;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const Sheet &sheet = book.sheet(i);
+        lines << QStringLiteral("sheet %1 %2 %3x%4 head %5 note %6")
+                     .arg(i)
+                     .arg(sheet.label())
+                     .arg(sheet.columnCount())
+                     .arg(1)
+                     .arg(sheet.text(0, 0), sheet.annotation(1, 0));
+        for (int r = 1; r < sheet.rowCount(); ++r) {
+            if (sheet.rowData(r).cells.empty())
+                continue;
+            QStringList cells;
+            for (const Cell &cell : sheet.rowData(r).cells)
+                cells << sheet.displayText(cell);
+            lines << QStringLiteral("%1:%2 %3").arg(i).arg(r).arg(cells.join(QLatin1Char('|')));
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 class CllFileTest : public QObject
@@ -65,6 +132,91 @@ class CllFileTest : public QObject
     Q_OBJECT
 
 private slots:
+    void scanHandsOverWhatReadReads_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("one byte at a time") << 1 << false;
+        QTest::newRow("seven bytes") << 7 << false;
+        QTest::newRow("large chunks") << (1 << 20) << false;
+        QTest::newRow("a file without line breaks, small chunks") << 5 << true;
+    }
+    void scanHandsOverWhatReadReads()
+    {
+        QFETCH(int, chunk);
+        QFETCH(bool, oneLine);
+        Workbook book;
+        buildRichWorkbook(book);
+        QByteArray bytes = book.toCll();
+        if (oneLine)
+            bytes.replace('\n', ' ');
+        Workbook whole;
+        QVERIFY2(whole.fromCll(bytes), qPrintable(whole.errorString()));
+        qsizetype at = 0;
+        Recorder recorder;
+        QString error;
+        const bool scanned = CllFile::scan(
+            [&](char *buffer, qint64 size) {
+                const qint64 n = std::min<qint64>({size, chunk, bytes.size() - at});
+                std::memcpy(buffer, bytes.constData() + at, size_t(n));
+                at += n;
+                return n;
+            },
+            recorder, error);
+        QVERIFY2(scanned, qPrintable(error));
+        QCOMPARE(recorder.lines, describe(whole));
+        QVERIFY(recorder.lines.contains(QStringLiteral("1:3 |1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|"
+                                                       "23|24|25|26|27|28|29|30")));
+    }
+
+    void scanPassesOverTheColumnsNotWanted()
+    {
+        Workbook book;
+        buildRichWorkbook(book);
+        book.setCellText(3, 3, 1, QStringLiteral("转义\"\\\n\u00e9"));
+        const QByteArray bytes = book.toCll();
+        Recorder recorder;
+        recorder.wanted = {false, true, false, true}; // columns 1 and 3
+        QString error;
+        QVERIFY2(scanBytes(bytes, recorder, error), qPrintable(error));
+        const QString expected = QStringLiteral("1:3 |1||转义\"\\\n\u00e9") + QString(27, QLatin1Char('|'));
+        QVERIFY2(recorder.lines.contains(expected), qPrintable(recorder.lines.join(QLatin1Char('\n'))));
+        // The texts passed over are still checked.
+        QByteArray broken = bytes;
+        const qsizetype at = broken.indexOf("\"30\"");
+        QVERIFY(at > 0);
+        broken.replace(at, 4, "\"\\x\"");
+        Recorder again;
+        again.wanted = recorder.wanted;
+        QVERIFY(!scanBytes(broken, again, error));
+        QVERIFY2(error.contains(QStringLiteral("转义无效")), qPrintable(error));
+    }
+
+    void scanReportsDamageAfterTheRowsItHandedOver()
+    {
+        Workbook book;
+        buildRichWorkbook(book);
+        const QByteArray bytes = book.toCll();
+        const QByteArray cut = bytes.left(bytes.size() - 4); // the closing brackets missing
+        qsizetype at = 0;
+        Recorder recorder;
+        QString error;
+        QVERIFY(!CllFile::scan(
+            [&](char *buffer, qint64 size) {
+                const qint64 n = std::min<qint64>(size, cut.size() - at);
+                std::memcpy(buffer, cut.constData() + at, size_t(n));
+                at += n;
+                return n;
+            },
+            recorder, error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!recorder.lines.isEmpty());
+        // A source that fails is an error too.
+        Recorder none;
+        QVERIFY(!CllFile::scan([](char *, qint64) { return qint64(-1); }, none, error));
+        QVERIFY(!error.isEmpty());
+    }
+
     void roundTripIsIdenticalAndDeterministic()
     {
         Workbook book;

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace kv;
 using kv::test::Exec;
@@ -40,6 +41,13 @@ const QStringList kProjectColumns = {"xmls",     "qjbh",     "dwbm",     "xmmc",
                                      "ZYZJSHZT", "ZYZJSHYJ", "ZJHDJF",   "ZYZZHDJF", "ZYSFZC", "XMBZ",     "ZYZZSHZT",
                                      "ZYZZSHYJ", "ZYZJSFZC", "TOQCID"};
 
+// The file's identity: a compaction replaces the file, so a new inode tells that it ran.
+ino_t inodeOf(const QString &file)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 QString integrity()
 {
     return QueryValue("PRAGMA integrity_check").toString();
@@ -56,12 +64,15 @@ private slots:
     void yearScriptStatements();
     void yearScriptStopsAtTheFirstFailure();
     void upgradeAddsTheMissingColumnsOnce();
+    void upgradeIndexesTheUnitTablesAndAnalysesOnce();
     void viewsLinkOnlyMatchingItemsAndSkipGapYears();
     void viewsFailWithoutAnyYearTable();
     void startupPreparesTheSession();
     void startupWithoutValidYearUsesToday();
     void startupReadsSbFlag_data();
     void startupReadsSbFlag();
+    void startupCompactsOnlyWhenItPays_data();
+    void startupCompactsOnlyWhenItPays();
     void compactionFailureAtAnyStepKeepsTheDatabase_data();
     void compactionFailureAtAnyStepKeepsTheDatabase();
     void secondStartIsRefusedWithoutTouchingTheDatabase();
@@ -137,6 +148,29 @@ void CoreSchemaTest::upgradeAddsTheMissingColumnsOnce()
     QVERIFY(UpgradeSchema());
     QCOMPARE(columnsOf("tblxm2007").size(), 31);
     QCOMPARE(columnsOf("tblxm2009"), kProjectColumns);
+}
+
+void CoreSchemaTest::upgradeIndexesTheUnitTablesAndAnalysesOnce()
+{
+    TestInstallation inst({"2009"});
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    // An installation made before the unit indexes existed and never analysed.
+    for (const QString schema : {"main", "dak"})
+        for (const QString index : {"ix_tbldw_xzqhbm", "ix_tbldw_sjdwbm"})
+            QVERIFY(Exec("drop index if exists " + schema + "." + index));
+    QVERIFY(Exec("insert into tbldw (dwbm, xzqhbm, sjdwbm) values ('410102', '410102', '410100')"));
+    QVERIFY(UpgradeSchema());
+    for (const QString schema : {"main", "dak"}) {
+        const QString indexes = "select group_concat(name) from (select name from " + schema +
+                                ".sqlite_master where tbl_name = 'tbldw' and type = 'index' and sql is not null "
+                                "order by name)";
+        QCOMPARE(QueryValue(indexes).toString(), QString("ix_tbldw_sjdwbm,ix_tbldw_xzqhbm"));
+    }
+    QCOMPARE(QueryValue("select stat from main.sqlite_stat1 where idx = 'ix_tbldw_xzqhbm'").toString(), QString("1 1"));
+    // Statistics taken once stay as they are: the program refreshes them where sizes changed.
+    QVERIFY(Exec("insert into tbldw (dwbm, xzqhbm, sjdwbm) values ('410103', '410102', '410100')"));
+    QVERIFY(UpgradeSchema());
+    QCOMPARE(QueryValue("select stat from main.sqlite_stat1 where idx = 'ix_tbldw_xzqhbm'").toString(), QString("1 1"));
 }
 
 void CoreSchemaTest::viewsLinkOnlyMatchingItemsAndSkipGapYears()
@@ -241,6 +275,40 @@ void CoreSchemaTest::startupWithoutValidYearUsesToday()
     QCOMPARE(Session().CurrentYear, QString::number(QDate::currentDate().year()));
     QCOMPARE(Session().AmountLimits[0], 0.0);
     QCOMPARE(QueryValue("select count(*) from tblnd where valid=1").toInt(), 0); // no row for this year
+}
+
+void CoreSchemaTest::startupCompactsOnlyWhenItPays_data()
+{
+    QTest::addColumn<int>("deletedRows");
+    QTest::addColumn<bool>("compacted");
+    // 400 rows of 4 KB: the filler is most of the file.
+    QTest::newRow("nothing free") << 0 << false;
+    QTest::newRow("one row in two hundred free") << 2 << false;
+    QTest::newRow("three quarters free") << 300 << true;
+}
+
+void CoreSchemaTest::startupCompactsOnlyWhenItPays()
+{
+    QFETCH(int, deletedRows);
+    QFETCH(bool, compacted);
+    TestInstallation inst({"2009"});
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(Exec("create table filler (n integer primary key, body text)"));
+    QVERIFY(Exec("with recursive r(n) as (select 1 union all select n + 1 from r where n < 400) "
+                 "insert into filler select n, printf('%.4000c', 'x') from r"));
+    QVERIFY(Exec("delete from filler where n <= ?", {deletedRows}));
+    CloseDatabases(true);
+    const QString db = inst.path("db/da.db");
+    const ino_t before = inodeOf(db);
+    const qint64 sizeBefore = QFileInfo(db).size();
+
+    const StartupResult result = RunStartupSequence();
+    QVERIFY2(result.ok, qPrintable(result.failureMessage));
+    QCOMPARE(inodeOf(db) != before, compacted);
+    QCOMPARE(QFileInfo(db).size() < sizeBefore / 2, compacted);
+    QCOMPARE(QueryValue("select count(*) from filler").toInt(), 400 - deletedRows);
+    QVERIFY(!QFileInfo::exists(inst.path("db/tmpda.db")));
+    QCOMPARE(integrity(), QString("ok"));
 }
 
 void CoreSchemaTest::compactionFailureAtAnyStepKeepsTheDatabase_data()

@@ -101,7 +101,8 @@ private slots:
     }
 
     // A page in the middle of a table: the survey start-up does not see it, the management start-up's compaction
-    // does, and a query that reaches it says the file is damaged; other failures keep their own words.
+    // (which runs when there is room to reclaim) does, and a query that reaches it says the file is damaged; other
+    // failures keep their own words.
     void damageInTheMiddleIsNamed()
     {
         TestInstallation inst({QStringLiteral("2009")});
@@ -109,6 +110,9 @@ private slots:
         const int pageSize = FillBigTable();
         const int pages = QueryValue(QStringLiteral("PRAGMA page_count")).toInt();
         QVERIFY(pageSize > 0 && pages > 20);
+        // Free pages after the table's, so that the start-up finds room to reclaim and compacts.
+        QVERIFY(ExecuteSql(QStringLiteral("create table spare as select * from big")));
+        QVERIFY(ExecuteSql(QStringLiteral("drop table spare")));
         CloseDatabases(true);
         QVERIFY(Scribble(pages - 5, pageSize));
         const QString damaged = QStringLiteral("数据库文件已损坏：") + pathOf(Db::Main) +

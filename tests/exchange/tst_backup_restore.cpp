@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QThread>
 
@@ -50,10 +51,41 @@ QString AllTablesDigest()
 {
     QStringList tables;
     QSqlQuery q(Connection(Db::Main));
-    q.exec(QStringLiteral("select name from main.sqlite_master where type='table' order by name"));
+    // The database's own tables (the planner's statistics) are not data.
+    q.exec(QStringLiteral("select name from main.sqlite_master where type='table' and name not like 'sqlite%' "
+                          "order by name"));
     while (q.next())
         tables << q.value(0).toString();
     return QString::number(tables.size()) + QLatin1Char(':') + Digest(tables);
+}
+
+// Every row of every data table of a database file, read through a connection of its own (closing a connection
+// may refresh the planner's statistics, so the file's bytes are not compared).
+QString FileTablesDigest(const QString &path)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("digest"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            return {};
+        QSqlQuery names(db);
+        names.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%' "
+                                  "order by name"));
+        while (names.next()) {
+            const QString table = names.value(0).toString();
+            hash.addData(table.toUtf8());
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("select * from \"%1\" order by 1, 2").arg(table));
+            while (rows.next()) {
+                for (int c = 0; c < rows.record().count(); ++c)
+                    hash.addData(rows.value(c).toString().toUtf8() + '\x1f');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("digest"));
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 // Units, projects linked to survey items, reasons and notes of the year.
@@ -186,7 +218,7 @@ void TestBackupRestore::backupChangeRestore()
     QVERIFY(ExecuteRawSql(QStringLiteral("update tbldw set dwmc = '改名'")));
     QVERIFY(ExecuteRawSql(QStringLiteral("update tblnd set valid = (dqnd = 2008)")));
     QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
-    const QByteArray changed = Sha256(MainDatabasePath());
+    const QString changed = FileTablesDigest(MainDatabasePath());
 
     {
         ScopedScriptedInteraction ui;
@@ -207,7 +239,7 @@ void TestBackupRestore::backupChangeRestore()
     QVERIFY(ExecuteRawSql(QStringLiteral("update tbldw set dwmc = dwmc where dwbm = ?"), {City}));
     QVERIFY(QFile::permissions(MainDatabasePath()) & QFileDevice::WriteOwner);
     // The database as it was before the restore stays beside it; the scratch copy is gone.
-    QCOMPARE(Sha256(DatabaseRestore::previousPath()), changed);
+    QCOMPARE(FileTablesDigest(DatabaseRestore::previousPath()), changed);
     QVERIFY(!QFile::exists(DatabaseRestore::scratchPath()));
 }
 

@@ -135,6 +135,8 @@ class TestExchange : public QObject
 private slots:
     void roundTripThroughTheLevels();
     void packageLayout();
+    void streamedPackageIsTheBuiltOne_data();
+    void streamedPackageIsTheBuiltOne();
     void cellValue_data();
     void cellValue();
     void valuesAsStored();
@@ -233,6 +235,50 @@ void TestExchange::roundTripThroughTheLevels()
     }
 }
 
+void TestExchange::streamedPackageIsTheBuiltOne_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("survey");
+    QTest::addColumn<QString>("content"); // a text the package must carry
+    QTest::newRow("county office, two levels below") << County << false << QStringLiteral("\"410102002\"");
+    QTest::newRow("filling unit") << CountyUnitA << false << QStringLiteral("\"410102001\"");
+    QTest::newRow("unit without rows") << OtherUnit << false << QStringLiteral("\"410200001\"");
+    QTest::newRow("survey items of an office") << City << true << QStringLiteral("\"清查项目项1\"");
+}
+
+void TestExchange::streamedPackageIsTheBuiltOne()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, survey);
+    QFETCH(QString, content);
+    TestInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(InsertHierarchy());
+    QVERIFY(InsertUnitData(Year, CountyUnitA, 3, QStringLiteral("甲")));
+    QVERIFY(InsertUnitData(Year, CountyUnitB, 2, QStringLiteral("乙")));
+    QVERIFY(InsertUnitData(Year, County, 1, QStringLiteral("县")));
+    QVERIFY(InsertProject(QStringLiteral("2008"), CountyUnitA, 1, QStringLiteral("0"), QStringLiteral("7")));
+    QVERIFY(InsertSurveyItem(CityUnit, 1, QStringLiteral("项"), 2008));
+    QVERIFY(InsertSurveyItem(CountyUnitA, 2, QStringLiteral("项"), QVariant()));
+    const QString member = survey ? PackageLayout::surveyMember() : PackageLayout::upwardMember();
+    QTemporaryDir dir;
+    QByteArray bytes[2];
+    for (const bool streaming : {false, true}) {
+        Workbook book;
+        PackageWriter writer(book);
+        writer.setStreaming(streaming);
+        const QString path = dir.filePath(streaming ? QStringLiteral("streamed") : QStringLiteral("built"));
+        QVERIFY(survey ? writer.buildSurvey(unit) : writer.buildUpward(unit, Year, false));
+        QVERIFY2(writer.save(path, member), qPrintable(writer.errorString()));
+        QString error;
+        QVERIFY2(PackageArchive::read(path, member, &bytes[streaming], &error), qPrintable(error));
+    }
+    QCOMPARE(bytes[1], bytes[0]);
+    QVERIFY(bytes[0].contains(content.toUtf8()));
+    // Nothing is left beside the package.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"built", "streamed"}));
+}
+
 void TestExchange::packageLayout()
 {
     TestInstallation inst({QStringLiteral("2008"), Year});
@@ -322,6 +368,12 @@ void TestExchange::cellValue_data()
     QTest::newRow("fraction in integer column") << QStringLiteral("12.5") << QStringLiteral("3") << QVariant(12.5);
     QTest::newRow("numeric") << QStringLiteral("0.1") << QStringLiteral("131") << QVariant(0.1);
     QTest::newRow("text in numeric") << QStringLiteral("abc") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("signed exponent") << QStringLiteral("+1.5e3") << QStringLiteral("131") << QVariant(1500.0);
+    QTest::newRow("integer with blanks") << QStringLiteral(" -7 ") << QStringLiteral("3") << QVariant(qint64(-7));
+    QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << QStringLiteral("3") << QVariant(1e20);
+    QTest::newRow("infinity is no number") << QStringLiteral("inf") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("group separator") << QStringLiteral("1,500") << QStringLiteral("131") << QVariant(qint64(0));
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("empty numeric") << QString() << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("apostrophe in numeric") << QStringLiteral("1'2") << QStringLiteral("3") << QVariant(qint64(0));
     QTest::newRow("apostrophe") << QStringLiteral("O'Brien's") << QStringLiteral("202")
