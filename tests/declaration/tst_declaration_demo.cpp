@@ -144,6 +144,8 @@ private slots:
         QVERIFY2(declared.startsWith(QStringLiteral("0-1|民国档案修裱|")), qPrintable(declared));
         for (const QString &year : UploadChecks::surveyLinkYears(kYear))
             QVERIFY2(UploadChecks::surveyLinksComplete(kUnit, year), qPrintable(year));
+        // The demo leaves room under the county's control number for what the unit declared.
+        QVERIFY(UploadChecks::withinControlNumber(kUnit, kYear, false));
 
         const QString package = transfer.filePath(QStringLiteral("unit.ws"));
         QVERIFY(test::WriteUpwardPackage(kUnit, kYear, package));
