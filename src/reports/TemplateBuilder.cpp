@@ -27,11 +27,27 @@ TemplateBuilder::TemplateBuilder(Workbook &book, const QString &label, const QLi
     style({1, 1, m_columns, rows}, [](CellFormat &f) { f.fontSize = 10.5; });
 }
 
+void StyleRange(Sheet &sheet, const CellRange &range, const std::function<void(CellFormat &)> &change)
+{
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            CellFormat format = sheet.format(c, r);
+            change(format);
+            sheet.setFormat(c, r, format);
+        }
+    }
+}
+
+void PutText(Sheet &sheet, int column, int row, const QString &text, int lastColumn, int lastRow)
+{
+    sheet.setText(column, row, text);
+    if (lastColumn > column || lastRow > row)
+        sheet.merge({column, row, qMax(column, lastColumn), qMax(row, lastRow)});
+}
+
 TemplateBuilder &TemplateBuilder::put(int column, int row, const QString &text, int lastColumn, int lastRow)
 {
-    m_sheet.setText(column, row, text);
-    if (lastColumn > column || lastRow > row)
-        m_sheet.merge({column, row, qMax(column, lastColumn), qMax(row, lastRow)});
+    PutText(m_sheet, column, row, text, lastColumn, lastRow);
     return *this;
 }
 
@@ -44,13 +60,7 @@ TemplateBuilder &TemplateBuilder::putRow(int column, int row, const QStringList 
 
 TemplateBuilder &TemplateBuilder::style(const CellRange &range, const Style &change)
 {
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            CellFormat format = m_sheet.format(c, r);
-            change(format);
-            m_sheet.setFormat(c, r, format);
-        }
-    }
+    StyleRange(m_sheet, range, change);
     return *this;
 }
 

@@ -16,6 +16,12 @@
 
 namespace kv {
 
+// The two primitives every template builder uses, also for templates that lay out a sheet of their own.
+// A change of format applied to every cell of the range.
+void StyleRange(Sheet &sheet, const CellRange &range, const std::function<void(CellFormat &)> &change);
+// A text in a cell, merged with the cells up to (lastColumn, lastRow) when they lie beyond it.
+void PutText(Sheet &sheet, int column, int row, const QString &text, int lastColumn = 0, int lastRow = 0);
+
 class TemplateBuilder
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "component/Formula.h"
 #include "component/Workbook.h"
+#include "reports/TemplateBuilder.h"
 
 #include <QDir>
 #include <functional>
@@ -26,24 +27,6 @@ struct ListColumn
     ColumnKind kind = ColumnKind::Text;
     bool hidden = false;
 };
-
-void styleRange(Sheet &sheet, const CellRange &range, const std::function<void(CellFormat &)> &change)
-{
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            CellFormat format = sheet.format(c, r);
-            change(format);
-            sheet.setFormat(c, r, format);
-        }
-    }
-}
-
-void put(Sheet &sheet, int column, int row, const QString &text, int lastColumn = 0, int lastRow = 0)
-{
-    sheet.setText(column, row, text);
-    if (lastColumn > column || lastRow > row)
-        sheet.merge({column, row, qMax(column, lastColumn), qMax(row, lastRow)});
-}
 
 Sheet &startSheet(Workbook &book, const QString &label, int columns, int rows)
 {
@@ -128,7 +111,7 @@ void numberFormat(Sheet &s, int column, int row, ColumnKind kind)
 {
     if (kind == ColumnKind::Text)
         return;
-    styleRange(s, {column, row, column, row}, [kind](CellFormat &f) {
+    StyleRange(s, {column, row, column, row}, [kind](CellFormat &f) {
         f.numberStyle = NumberStyle::Fixed;
         f.decimals = kind == ColumnKind::Quantity ? 0 : 2;
         f.horizontal = HorizontalAlignment::Right;
@@ -158,60 +141,60 @@ void BuildReviewListTemplate(Workbook &book, ReviewKind kind)
     s.setRowHeight(7, 22);
     s.setRowHeight(8, 20);
 
-    put(s, 1, 1, QStringLiteral("Korvath抢救与保护补助费项目专家审核表"), lastShown);
-    styleRange(s, {1, 1, lastShown, 1}, [](CellFormat &f) {
+    PutText(s, 1, 1, QStringLiteral("Korvath抢救与保护补助费项目专家审核表"), lastShown);
+    StyleRange(s, {1, 1, lastShown, 1}, [](CellFormat &f) {
         f.bold = true;
         f.fontSize = 15;
         f.horizontal = HorizontalAlignment::Center;
     });
-    put(s, 1, 2, QStringLiteral("单位："));
-    put(s, 2, 2, key("UNITNAME"), 3);
-    put(s, 4, 2, QStringLiteral("【YEAR】"), 5);
-    put(s, lastShown - 2, 2, QStringLiteral("资金单位：万元"), lastShown);
-    styleRange(s, {1, 2, lastShown, 2}, [](CellFormat &f) { f.fontSize = 10; });
-    styleRange(s, {1, 2, 1, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
-    styleRange(s, {lastShown - 2, 2, lastShown, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
+    PutText(s, 1, 2, QStringLiteral("单位："));
+    PutText(s, 2, 2, key("UNITNAME"), 3);
+    PutText(s, 4, 2, QStringLiteral("【YEAR】"), 5);
+    PutText(s, lastShown - 2, 2, QStringLiteral("资金单位：万元"), lastShown);
+    StyleRange(s, {1, 2, lastShown, 2}, [](CellFormat &f) { f.fontSize = 10; });
+    StyleRange(s, {1, 2, 1, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
+    StyleRange(s, {lastShown - 2, 2, lastShown, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
 
     // Headings: a caption alone spans rows 3-5; a group takes row 3 and its columns rows 4-5.
     for (int c = 1; c <= count; ++c) {
         const ListColumn &column = columns.at(c - 1);
         if (column.group.isEmpty()) {
-            put(s, c, 3, column.caption, c, 5);
+            PutText(s, c, 3, column.caption, c, 5);
         } else {
             int last = c;
             while (last < count && columns.at(last).group == column.group)
                 ++last;
             if (c == 1 || columns.at(c - 2).group != column.group)
-                put(s, c, 3, column.group, last, 3);
-            put(s, c, 4, column.caption, c, 5);
+                PutText(s, c, 3, column.group, last, 3);
+            PutText(s, c, 4, column.caption, c, 5);
         }
         if (column.hidden)
             s.setAnnotation(c, ReviewListCaptionRow, QStringLiteral("Hidden=Y"));
     }
-    styleRange(s, {1, 3, count, 5}, heading);
+    StyleRange(s, {1, 3, count, 5}, heading);
 
     // Totals above the list, so that the rows from 7 on are projects only.
-    put(s, 1, ReviewListTotalsRow, QStringLiteral("合计"), 4);
+    PutText(s, 1, ReviewListTotalsRow, QStringLiteral("合计"), 4);
     for (int c = 5; c <= count; ++c) {
         const ListColumn &column = columns.at(c - 1);
         if (column.kind == ColumnKind::Text)
             continue;
-        put(s, c, ReviewListTotalsRow,
-            QStringLiteral("【FSUM(") + Formula::columnName(c) + QString::number(ReviewListFloatRow) +
-                QStringLiteral(")】"));
+        PutText(s, c, ReviewListTotalsRow,
+                QStringLiteral("【FSUM(") + Formula::columnName(c) + QString::number(ReviewListFloatRow) +
+                    QStringLiteral(")】"));
         numberFormat(s, c, ReviewListTotalsRow, column.kind);
     }
-    styleRange(s, {1, ReviewListTotalsRow, count, ReviewListTotalsRow}, [](CellFormat &f) {
+    StyleRange(s, {1, ReviewListTotalsRow, count, ReviewListTotalsRow}, [](CellFormat &f) {
         f.bold = true;
         f.fontSize = 9;
     });
-    styleRange(s, {1, ReviewListTotalsRow, 1, ReviewListTotalsRow},
+    StyleRange(s, {1, ReviewListTotalsRow, 1, ReviewListTotalsRow},
                [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
 
     for (int c = 1; c <= count; ++c) {
         const ListColumn &column = columns.at(c - 1);
-        put(s, c, ReviewListFloatRow, column.placeholder);
-        styleRange(s, {c, ReviewListFloatRow, c, ReviewListFloatRow}, [](CellFormat &f) {
+        PutText(s, c, ReviewListFloatRow, column.placeholder);
+        StyleRange(s, {c, ReviewListFloatRow, c, ReviewListFloatRow}, [](CellFormat &f) {
             f.fontSize = 9;
             f.horizontal = HorizontalAlignment::Left;
         });
@@ -220,7 +203,7 @@ void BuildReviewListTemplate(Workbook &book, ReviewKind kind)
     s.setBorders({1, 3, count, ReviewListFloatRow}, BorderStyle::Thin, qRgb(0, 0, 0));
 
     // Row 8 is where the summary lines go.
-    styleRange(s, {1, 8, count, 8}, [](CellFormat &f) {
+    StyleRange(s, {1, 8, count, 8}, [](CellFormat &f) {
         f.fontSize = 9;
         f.horizontal = HorizontalAlignment::Left;
     });
@@ -238,62 +221,62 @@ void BuildReviewDetailTemplate(Workbook &book)
     s.setRowHeight(3, 40);
     s.setRowHeight(10, 54);
     s.setRowHeight(12, 54);
-    put(s, 1, 1, QStringLiteral("项目审核查询结果"), 4);
-    styleRange(s, {1, 1, 4, 1}, [](CellFormat &f) {
+    PutText(s, 1, 1, QStringLiteral("项目审核查询结果"), 4);
+    StyleRange(s, {1, 1, 4, 1}, [](CellFormat &f) {
         f.bold = true;
         f.fontSize = 12;
         f.horizontal = HorizontalAlignment::Center;
     });
     const auto label = [&](int column, int row, const QString &text) {
-        put(s, column, row, text);
-        styleRange(s, {column, row, column, row}, heading);
+        PutText(s, column, row, text);
+        StyleRange(s, {column, row, column, row}, heading);
     };
     label(1, 2, QStringLiteral("单位名称"));
-    put(s, 2, 2, key("DWMC"), 4);
+    PutText(s, 2, 2, key("DWMC"), 4);
     label(1, 3, QStringLiteral("项目名称"));
-    put(s, 2, 3, key("XMMC"), 4);
+    PutText(s, 2, 3, key("XMMC"), 4);
     label(1, 4, QStringLiteral("类别"));
-    put(s, 2, 4, key("QJBHMC"));
+    PutText(s, 2, 4, key("QJBHMC"));
     label(3, 4, QStringLiteral("抢救方式"));
-    put(s, 4, 4, key("QJFS"));
+    PutText(s, 4, 4, key("QJFS"));
     label(1, 5, QStringLiteral("数量（卷、件）"));
-    put(s, 2, 5, key("SL"));
+    PutText(s, 2, 5, key("SL"));
     label(3, 5, QStringLiteral("申报合计"));
-    put(s, 4, 5, key("HJSBJF"));
+    PutText(s, 4, 5, key("HJSBJF"));
     label(1, 6, QStringLiteral("中央财政"));
-    put(s, 2, 6, key("ZYSBJF"));
+    PutText(s, 2, 6, key("ZYSBJF"));
     label(3, 6, QStringLiteral("省级财政"));
-    put(s, 4, 6, key("SJSBJF"));
+    PutText(s, 4, 6, key("SJSBJF"));
     label(1, 7, QStringLiteral("其他"));
-    put(s, 2, 7, key("QTJF"));
+    PutText(s, 2, 7, key("QTJF"));
     label(3, 7, QStringLiteral("审核状态"));
-    put(s, 4, 7, key("SHZT"));
+    PutText(s, 4, 7, key("SHZT"));
     label(1, 8, QStringLiteral("核定经费"));
-    put(s, 2, 8, key("HDJF"));
+    PutText(s, 2, 8, key("HDJF"));
     label(3, 8, QStringLiteral("审核理由"));
-    put(s, 4, 8, key("SHLY"));
+    PutText(s, 4, 8, key("SHLY"));
     label(1, 9, QStringLiteral("清查项目"));
-    put(s, 2, 9, key("QCXM"), 4);
+    PutText(s, 2, 9, key("QCXM"), 4);
     label(1, 10, QStringLiteral("本项目"));
-    put(s, 2, 10, key("BXM"), 4);
+    PutText(s, 2, 10, key("BXM"), 4);
     label(1, 11, QStringLiteral("历年立项"));
-    put(s, 2, 11, key("LNSL"), 4);
+    PutText(s, 2, 11, key("LNSL"), 4);
     label(1, 12, QStringLiteral("历年情况"));
-    put(s, 2, 12, key("LNQK"), 4);
+    PutText(s, 2, 12, key("LNQK"), 4);
     for (int r = 2; r <= 12; ++r) {
-        styleRange(s, {2, r, 4, r}, [](CellFormat &f) {
+        StyleRange(s, {2, r, 4, r}, [](CellFormat &f) {
             f.fontSize = 9;
             f.wrapText = true;
         });
     }
     for (const int r : {5, 6, 7, 8}) {
         const int column = r == 5 ? 4 : 2;
-        styleRange(s, {column, r, column, r}, [](CellFormat &f) {
+        StyleRange(s, {column, r, column, r}, [](CellFormat &f) {
             f.numberStyle = NumberStyle::Fixed;
             f.decimals = 2;
         });
     }
-    styleRange(s, {2, 5, 2, 5}, [](CellFormat &f) {
+    StyleRange(s, {2, 5, 2, 5}, [](CellFormat &f) {
         f.numberStyle = NumberStyle::Fixed;
         f.decimals = 0;
     });
@@ -316,14 +299,14 @@ void BuildCentralApprovalTemplate(Workbook &book)
     Sheet &s = startSheet(book, QStringLiteral("中央审批结果"), int(captions.size()), 3);
     for (int c = 1; c <= captions.size(); ++c) {
         s.setColumnWidth(c, widths.at(c - 1));
-        put(s, c, 1, captions.at(c - 1));
+        PutText(s, c, 1, captions.at(c - 1));
     }
     s.setRowHeight(1, 30);
     s.setRowHeight(2, 24);
-    styleRange(s, {1, 1, int(captions.size()), 1}, heading);
-    put(s, 1, 2, QStringLiteral("注：中央最终核定经费单位为万元；审核状态与审核理由从下拉列表中选择。"),
-        int(captions.size()));
-    styleRange(s, {1, 2, int(captions.size()), 2}, [](CellFormat &f) {
+    StyleRange(s, {1, 1, int(captions.size()), 1}, heading);
+    PutText(s, 1, 2, QStringLiteral("注：中央最终核定经费单位为万元；审核状态与审核理由从下拉列表中选择。"),
+            int(captions.size()));
+    StyleRange(s, {1, 2, int(captions.size()), 2}, [](CellFormat &f) {
         f.fontSize = 9;
         f.horizontal = HorizontalAlignment::Left;
     });

@@ -2,6 +2,7 @@
 
 #include "component/Formula.h"
 #include "component/Workbook.h"
+#include "reports/TemplateBuilder.h"
 
 #include <QDir>
 #include <functional>
@@ -9,24 +10,6 @@
 namespace kv {
 
 namespace {
-
-void styleRange(Sheet &sheet, const CellRange &range, const std::function<void(CellFormat &)> &change)
-{
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
-            CellFormat format = sheet.format(c, r);
-            change(format);
-            sheet.setFormat(c, r, format);
-        }
-    }
-}
-
-void put(Sheet &sheet, int column, int row, const QString &text, int lastColumn = 0, int lastRow = 0)
-{
-    sheet.setText(column, row, text);
-    if (lastColumn > column || lastRow > row)
-        sheet.merge({column, row, qMax(column, lastColumn), qMax(row, lastRow)});
-}
 
 // The only sheet of a fresh workbook: its label, `rows` rows and the widths of columns 1, 2, ...
 Sheet &startSheet(Workbook &book, const QString &label, const QList<int> &widths, int rows)
@@ -64,39 +47,39 @@ void BuildStatisticsTemplate(Workbook &book)
     s.setRowHeight(5, 22);
     s.setRowHeight(6, 24);
 
-    put(s, 1, 1, QStringLiteral("【YEAR】Korvath数量统计表"), columns);
-    styleRange(s, {1, 1, columns, 1}, [](CellFormat &f) {
+    PutText(s, 1, 1, QStringLiteral("【YEAR】Korvath数量统计表"), columns);
+    StyleRange(s, {1, 1, columns, 1}, [](CellFormat &f) {
         f.bold = true;
         f.fontSize = 16;
         f.horizontal = HorizontalAlignment::Center;
     });
 
-    put(s, 1, 2, QStringLiteral("【ADMDIVTYPE】"));
-    put(s, 2, 2, QStringLiteral("【ADMDIVNAME】"), 3);
-    put(s, 4, 2, QStringLiteral("区划代码：【ADMDIVID】"), 7);
-    put(s, 11, 2, QStringLiteral("数量单位：卷（件）　资金单位：万元"), columns);
-    styleRange(s, {1, 2, columns, 2}, [](CellFormat &f) {
+    PutText(s, 1, 2, QStringLiteral("【ADMDIVTYPE】"));
+    PutText(s, 2, 2, QStringLiteral("【ADMDIVNAME】"), 3);
+    PutText(s, 4, 2, QStringLiteral("区划代码：【ADMDIVID】"), 7);
+    PutText(s, 11, 2, QStringLiteral("数量单位：卷（件）　资金单位：万元"), columns);
+    StyleRange(s, {1, 2, columns, 2}, [](CellFormat &f) {
         f.fontSize = 10;
         f.horizontal = HorizontalAlignment::Left;
     });
-    styleRange(s, {1, 2, 1, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
-    styleRange(s, {11, 2, columns, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
+    StyleRange(s, {1, 2, 1, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
+    StyleRange(s, {11, 2, columns, 2}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Right; });
 
     // Headings: groups in row 3, their columns in row 4.
-    put(s, 1, 3, QStringLiteral("项目编码"), 1, 4);
-    put(s, 2, 3, QStringLiteral("单位名称"), 2, 4);
-    put(s, 3, 3, QStringLiteral("项目名称"), 3, 4);
-    put(s, 4, 3, QStringLiteral("档案数量（卷、件）"), 8);
-    put(s, 9, 3, QStringLiteral("已投入资金（清查登记）"), 12);
-    put(s, 13, 3, QStringLiteral("立项项目核定资金"), 16);
+    PutText(s, 1, 3, QStringLiteral("项目编码"), 1, 4);
+    PutText(s, 2, 3, QStringLiteral("单位名称"), 2, 4);
+    PutText(s, 3, 3, QStringLiteral("项目名称"), 3, 4);
+    PutText(s, 4, 3, QStringLiteral("档案数量（卷、件）"), 8);
+    PutText(s, 9, 3, QStringLiteral("已投入资金（清查登记）"), 12);
+    PutText(s, 13, 3, QStringLiteral("立项项目核定资金"), 16);
     const QStringList subHeadings = {
         QStringLiteral("总量"),   QStringLiteral("应抢救"), QStringLiteral("已抢救"), QStringLiteral("立项项目已抢救"),
         QStringLiteral("待抢救"), QStringLiteral("合计"),   QStringLiteral("中央"),   QStringLiteral("省级"),
         QStringLiteral("其他"),   QStringLiteral("合计"),   QStringLiteral("中央"),   QStringLiteral("省级"),
         QStringLiteral("其他")};
     for (int i = 0; i < subHeadings.size(); ++i)
-        put(s, 4 + i, 4, subHeadings.at(i));
-    styleRange(s, {1, 3, columns, 4}, heading);
+        PutText(s, 4 + i, 4, subHeadings.at(i));
+    StyleRange(s, {1, 3, columns, 4}, heading);
 
     // The repeating row: one survey item, its surveyed figures and what its approved projects achieved.
     const QStringList keys = {
@@ -107,32 +90,32 @@ void BuildStatisticsTemplate(Workbook &book)
         QStringLiteral("【ZJXM】"),     QStringLiteral("【ZYSBJFXM】"), QStringLiteral("【SJSBJFXM】"),
         QStringLiteral("【QTJFXM】")};
     for (int c = 1; c <= columns; ++c)
-        put(s, c, 5, keys.at(c - 1));
-    styleRange(s, {1, 5, columns, 6}, [](CellFormat &f) {
+        PutText(s, c, 5, keys.at(c - 1));
+    StyleRange(s, {1, 5, columns, 6}, [](CellFormat &f) {
         f.fontSize = 9;
         f.horizontal = HorizontalAlignment::Right;
     });
-    styleRange(s, {1, 5, 1, 5}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
-    styleRange(s, {2, 5, 3, 5}, [](CellFormat &f) {
+    StyleRange(s, {1, 5, 1, 5}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
+    StyleRange(s, {2, 5, 3, 5}, [](CellFormat &f) {
         f.horizontal = HorizontalAlignment::Left;
         f.wrapText = true;
     });
     // Quantities are whole numbers, funds in 10,000 yuan with two decimals.
     for (int c = 4; c <= columns; ++c) {
         const bool quantity = c <= 8;
-        styleRange(s, {c, 5, c, 6}, [quantity](CellFormat &f) {
+        StyleRange(s, {c, 5, c, 6}, [quantity](CellFormat &f) {
             f.numberStyle = NumberStyle::Fixed;
             f.decimals = quantity ? 0 : 2;
         });
     }
 
     // The total of the whole division.
-    put(s, 1, 6, QStringLiteral("合计"), 3);
+    PutText(s, 1, 6, QStringLiteral("合计"), 3);
     for (int c = 4; c <= columns; ++c) {
-        put(s, c, 6, QStringLiteral("【FSUM(") + Formula::columnName(c) + QStringLiteral("5)】"));
+        PutText(s, c, 6, QStringLiteral("【FSUM(") + Formula::columnName(c) + QStringLiteral("5)】"));
     }
-    styleRange(s, {1, 6, columns, 6}, [](CellFormat &f) { f.bold = true; });
-    styleRange(s, {1, 6, 3, 6}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
+    StyleRange(s, {1, 6, columns, 6}, [](CellFormat &f) { f.bold = true; });
+    StyleRange(s, {1, 6, 3, 6}, [](CellFormat &f) { f.horizontal = HorizontalAlignment::Center; });
 
     s.setBorders({1, 3, columns, 6}, BorderStyle::Thin, qRgb(0, 0, 0));
     s.setAnnotation(1, 1, QStringLiteral("FloatRow=5|HaveFormula=Y"));
@@ -144,17 +127,17 @@ void BuildExcelExchangeTemplate(Workbook &book)
     Sheet &s = startSheet(book, QStringLiteral("清查项目"), {72, 240, 84, 84, 84, 84, 96, 96, 96}, 3);
     s.setRowHeight(1, 26);
     s.setRowHeight(2, 26);
-    put(s, 1, 1, QStringLiteral("项目编码"), 1, 2);
-    put(s, 2, 1, QStringLiteral("项目名称"), 2, 2);
-    put(s, 3, 1, QStringLiteral("档案数量（卷、件）"), 6);
-    put(s, 7, 1, QStringLiteral("已投入资金（万元）"), 9);
+    PutText(s, 1, 1, QStringLiteral("项目编码"), 1, 2);
+    PutText(s, 2, 1, QStringLiteral("项目名称"), 2, 2);
+    PutText(s, 3, 1, QStringLiteral("档案数量（卷、件）"), 6);
+    PutText(s, 7, 1, QStringLiteral("已投入资金（万元）"), 9);
     const QStringList subHeadings = {QStringLiteral("总量"),   QStringLiteral("应抢救"),   QStringLiteral("已抢救"),
                                      QStringLiteral("待抢救"), QStringLiteral("中央财政"), QStringLiteral("省级财政"),
                                      QStringLiteral("其他")};
     for (int i = 0; i < subHeadings.size(); ++i)
-        put(s, 3 + i, 2, subHeadings.at(i));
-    styleRange(s, {1, 1, columns, 2}, heading);
-    styleRange(s, {1, 1, columns, 2}, [](CellFormat &f) { f.fontSize = 10; });
+        PutText(s, 3 + i, 2, subHeadings.at(i));
+    StyleRange(s, {1, 1, columns, 2}, heading);
+    StyleRange(s, {1, 1, columns, 2}, [](CellFormat &f) { f.fontSize = 10; });
     s.setBorders({1, 1, columns, 2}, BorderStyle::Thin, qRgb(0, 0, 0));
 }
 
