@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Helpers.h"
 #include "core/Interaction.h"
+#include "core/Recordset.h"
 #include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -19,12 +20,15 @@
 #include "session/ReportYears.h"
 #include "session/SurveyLinkWindow.h"
 #include "session/YearsWindow.h"
+#include "support/Fixtures.h"
+#include "support/TestInstallation.h"
 #include "widgets/PictureButton.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +88,7 @@ private slots:
     void assistantToggleAndTour();
     void surveyLinks();
     void reloginFromTheMainWindow();
+    void installationSetUpByTheProgram();
 
 private:
     QTemporaryDir m_home;
@@ -559,16 +564,17 @@ void ManagementTest::entryGuardAndUnbuiltWindows()
     ScopedScriptedInteraction ui;
     QVERIFY(loginAs(QStringLiteral("unit"), QStringLiteral("410181002")));
     Session().ApplicationDate.clear();
-    QStringList opened;
-    RegisterWindow(QStringLiteral("frm_项目申请理由"), [&opened](QWidget *parent) {
-        opened << QStringLiteral("frm_项目申请理由");
+    // The registration outlives this test: the factory owns what it records.
+    auto opened = std::make_shared<QStringList>();
+    RegisterWindow(QStringLiteral("frm_项目申请理由"), [opened](QWidget *parent) {
+        opened->append(QStringLiteral("frm_项目申请理由"));
         return new QDialog(parent);
     });
     ManagementMainWindow window;
     ui->modalHandler = [](QObject *) { return 0; };
     window.runCommand(QStringLiteral("mnuQJXMTB"));
     QCOMPARE(ui->texts(), QStringList{QStringLiteral("请先填写本年度项目申请理由")});
-    QCOMPARE(opened, QStringList{QStringLiteral("frm_项目申请理由")});
+    QCOMPARE(*opened, QStringList{QStringLiteral("frm_项目申请理由")});
     // A window that is not part of the program yet: its entry and button cannot be chosen.
     if (!HasRegisteredWindow(QStringLiteral("frm_封面"))) {
         QVERIFY(!window.commandAction(QStringLiteral("mnuFM"))->isEnabled());
@@ -701,6 +707,67 @@ void ManagementTest::reloginFromTheMainWindow()
     QVERIFY(second);
     QCOMPARE(second->panelText(2), QStringLiteral("admin"));
     second->close();
+}
+
+// Not the demo: an installation as the program creates it, with an office and a unit entered as the unit
+// registry enters them (default password), logging in one after the other. Runs last: it leaves the demo.
+void ManagementTest::installationSetUpByTheProgram()
+{
+    CloseDatabases(true);
+    ReleaseSingleInstance();
+    test::TestInstallation inst({QStringLiteral("2008"), QStringLiteral("2009")});
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const StartupResult started = RunStartupSequence({AllDataShape::Plain, false});
+    QVERIFY2(started.ok, qPrintable(started.failureMessage));
+    const QString longName = QStringLiteral("郑州市中原区城市建设档案管理中心档案馆");
+    QVERIFY(test::UnitRecord(QStringLiteral("410100X"), QStringLiteral("郑州市档案局"))
+                .division(QStringLiteral("410100"))
+                .upper(QStringLiteral("0"))
+                .level(2)
+                .passwordHash(DefaultUnitPasswordHash())
+                .insert());
+    QVERIFY(test::UnitRecord(QStringLiteral("410102001"), longName)
+                .division(QStringLiteral("410102"))
+                .upper(QStringLiteral("410100X"))
+                .level(3)
+                .passwordHash(DefaultUnitPasswordHash())
+                .insert());
+
+    ScopedScriptedInteraction ui;
+    ManagementLoginWindow login;
+    login.prepare();
+    child<QRadioButton>(&login, QStringLiteral("optDWDL"))->click();
+    child<QLineEdit>(&login, QStringLiteral("TXTDW"))->setText(QStringLiteral("410102001"));
+    child<QLineEdit>(&login, QStringLiteral("TXTMM"))->setText(QStringLiteral("888"));
+    QVERIFY(login.login());
+    QCOMPARE(Session().CurrentDivisionName, QStringLiteral("中原区"));
+    QVERIFY(Session().ApplicationDate.isEmpty()); // nothing declared yet this year
+    {
+        ManagementMainWindow window;
+        QCOMPARE(window.panelText(2), longName);
+        QCOMPARE(window.panelText(4), QStringLiteral("填报"));
+        QVERIFY(window.commandAction(QStringLiteral("mnuQJXMTB"))->isVisible());
+        // The first declaration meets the entry guard.
+        ui->modalHandler = [](QObject *) { return 0; };
+        window.runCommand(QStringLiteral("mnuQJXMTB"));
+        QCOMPARE(ui->texts(), QStringList{QStringLiteral("请先填写本年度项目申请理由")});
+        SurveyLinkWindow links;
+        QCOMPARE(child<QLabel>(&links, QStringLiteral("lblStatus"))->text(),
+                 QStringLiteral("该单位本年度没有抢救项目"));
+    }
+    QVERIFY(AddReportYear(QStringLiteral("2010")));
+    QVERIFY(SwitchReportYear(QStringLiteral("2010")));
+    Recordset joined; // no project yet: the view answers with no rows
+    QVERIFY(OpenRecordset(joined, QStringLiteral("select * from alldata")));
+    QVERIFY(joined.isEmpty());
+
+    // The office logs in next and sees a city office's commands.
+    QVERIFY(LoginService::loginUnit(QStringLiteral("410100X"), QStringLiteral("888")).succeeded);
+    ManagementMainWindow office;
+    QCOMPARE(office.panelText(4), QStringLiteral("汇总"));
+    QVERIFY(office.commandAction(QStringLiteral("mnuZBHZ"))->isVisible());
+    QVERIFY(!office.commandAction(QStringLiteral("mnuCSHZB"))->isVisible());
+    QVERIFY(office.commandAction(QStringLiteral("mnuCFXMTJ"))->isVisible());
 }
 
 QTEST_MAIN(ManagementTest)
