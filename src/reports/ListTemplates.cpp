@@ -137,6 +137,8 @@ void BuildBudgetSummaryTemplate(Workbook &book)
     t.style({1, province, 3, province}, T::label).style({1, total, 3, total}, T::label);
     t.style({1, province, last, province}, T::bold()).style({1, total, last, total}, T::bold());
     t.grid({1, 3, last, total});
+    // The formulas as opening the file evaluates them, so that the built template equals the shipped one.
+    book.recalculate();
 }
 
 QList<std::pair<QString, TemplateBuild>> ListTemplates()
