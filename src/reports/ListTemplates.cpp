@@ -30,7 +30,7 @@ void buildProjectList(Workbook &book, const ListKind &kind)
     constexpr int last = L::Columns;
     constexpr int list = L::FloatRow;
     constexpr int totals = L::TotalsRow;
-    T t(book, kind.label, {118, 170, 250, 46, 76, 96, 96, 96}, totals);
+    T t(book, kind.label, {118, 170, 250, 46, 90, 96, 96, 96}, totals);
     t.title(1, kind.title);
 
     // The division: its kind ("省：") right-aligned before its name; the code and the money unit to the right.
