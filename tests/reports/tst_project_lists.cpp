@@ -5,6 +5,8 @@
 
 #include "component/SheetView.h"
 #include "component/Workbook.h"
+#include "core/Database.h"
+#include "core/Helpers.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "reports/BudgetSummary.h"
@@ -12,7 +14,10 @@
 #include "reports/ListTemplates.h"
 #include "reports/ProjectListWindow.h"
 #include "reports/ProjectLists.h"
+#include "review/ReviewStore.h"
+#include "session/LoginService.h"
 #include "session/ManagementMainWindow.h"
+#include "support/Fixtures.h"
 #include "support/TestInstallation.h"
 #include "support/WindowDriver.h"
 #include "widgets/WindowRegistry.h"
@@ -400,6 +405,58 @@ private slots:
         ManagementMainWindow main;
         main.runCommand(command);
         QCOMPARE(seen, (QStringList{window, caption, templateName, QStringLiteral("1")}));
+    }
+
+    // Not the fixture: an office and two units entered as the registry enters them, each unit logging in and
+    // declaring a project as the entry window writes it (the review columns keep their defaults), then the
+    // central experts passing one of them.
+    void installationSetUpByTheProgram()
+    {
+        m_inst.reset();
+        m_inst.reset(new test::TestInstallation);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        const auto unit = [](const QString &code, const QString &name, const QString &division, const QString &upper,
+                             int level) {
+            return test::UnitRecord(code, name)
+                .division(division)
+                .upper(upper)
+                .level(level)
+                .passwordHash(DefaultUnitPasswordHash())
+                .insert();
+        };
+        QVERIFY(unit(QStringLiteral("410100X"), QStringLiteral("郑州市档案局"), QStringLiteral("410100"), "0", 2));
+        QVERIFY(unit(DistrictUnit, QStringLiteral("中原区档案馆"), QStringLiteral("410102"), "410100X", 3));
+        QVERIFY(unit(CountyUnit, QStringLiteral("中牟县档案馆"), QStringLiteral("410122"), "410100X", 3));
+        for (const QString &code : {DistrictUnit, CountyUnit}) {
+            QVERIFY(LoginService::loginUnit(code, QStringLiteral("888")).succeeded);
+            QVERIFY(test::ProjectRecord(Year, code, 1)
+                        .name(QStringLiteral("档案抢救项目"))
+                        .quantity(100)
+                        .amounts(10, 2, 1)
+                        .insert());
+        }
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from tblxm2009 where ZYZJSFZC = ''")).toInt(), 2);
+
+        QVERIFY(LoginService::loginUnit(QStringLiteral("410100X"), QStringLiteral("888")).succeeded);
+        const auto list = [](StageMode mode, const QString &state) {
+            return listed(ProjectListQuery(QStringLiteral("410100"), Year, mode, state));
+        };
+        QCOMPARE(list(StageMode::Expert, UnreviewedState), (QStringList{"D1", "C1"}));
+        QCOMPARE(list(StageMode::Both, UnreviewedState), (QStringList{"D1", "C1"}));
+        QCOMPARE(list(StageMode::Expert, SupportedState), QStringList{});
+
+        ReviewInput review;
+        review.kind = ReviewKind::CentralExpert;
+        review.unitCode = DistrictUnit;
+        review.qjbh = QStringLiteral("0");
+        review.xmls = QStringLiteral("1");
+        review.state = Approved;
+        review.amounts = {QStringLiteral("8"), QStringLiteral("8")};
+        QString error;
+        QVERIFY2(SaveReview(review, &error), qPrintable(error));
+        QCOMPARE(list(StageMode::Expert, SupportedState), QStringList{"D1"});
+        QCOMPARE(list(StageMode::Expert, Approved), QStringList{"D1"});
+        QCOMPARE(list(StageMode::Expert, UnreviewedState), QStringList{"C1"});
     }
 
 private:
