@@ -21,6 +21,8 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "reports/BudgetSummaryWindow.h"
+#include "reports/ProjectListWindow.h"
 #include "reports/UnitReportWindow.h"
 #include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
@@ -115,6 +117,10 @@ void registerWindows()
     kv::RegisterReviewWindows();
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
+    kv::RegisterWindow(kv::ProjectListWindow::WindowName,
+                       [](QWidget *parent) -> QDialog * { return new kv::ProjectListWindow(parent); });
+    kv::RegisterWindow(kv::BudgetSummaryWindow::WindowName,
+                       [](QWidget *parent) -> QDialog * { return new kv::BudgetSummaryWindow(parent); });
     registerDeclarationWindows();
 }
 

@@ -102,6 +102,8 @@ void ReportWindowBase::showTemplate()
     ReportTemplate::open(workbook(), m_templateName, m_style);
     for (int sheet = 0; sheet < workbook().sheetCount(); ++sheet)
         ClearPlaceholders(workbook(), sheet);
+    // Formulas over cleared placeholders would still show the error their text gave them.
+    workbook().recalculate();
     m_controls.sheet->refresh();
 }
 

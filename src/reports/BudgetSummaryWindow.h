@@ -1,0 +1,32 @@
+#pragma once
+// frm_预算汇总发文统计: the budget summary for the notice of funds of a year; the template lists the divisions.
+#include "reports/ReportWindowBase.h"
+
+#include <memory>
+
+namespace kv {
+
+namespace Ui {
+class BudgetSummaryWindow;
+}
+
+class BudgetSummaryWindow : public ReportWindowBase
+{
+    Q_OBJECT
+public:
+    static inline const QString WindowName = QStringLiteral("frm_预算汇总发文统计");
+
+    explicit BudgetSummaryWindow(QWidget *parent = nullptr);
+    ~BudgetSummaryWindow() override;
+
+    Q_INVOKABLE void setTitleCaption(const QString &caption) { ReportWindowBase::setTitleCaption(caption); }
+    Q_INVOKABLE void setTitleCllName(const QString &name) { ReportWindowBase::setTitleCllName(name); }
+
+protected:
+    bool fill(const ReportProgress &progress, QString *error) override;
+
+private:
+    std::unique_ptr<Ui::BudgetSummaryWindow> m_ui;
+};
+
+} // namespace kv
