@@ -21,6 +21,7 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "reports/ProcessStatisticsWindow.h"
 #include "reports/UnitReportWindow.h"
 #include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
@@ -115,6 +116,8 @@ void registerWindows()
     kv::RegisterReviewWindows();
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
+    kv::RegisterWindow(QStringLiteral("frm_按行政区划统计窗口2"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ProcessStatisticsWindow(parent); });
     registerDeclarationWindows();
 }
 
