@@ -78,6 +78,7 @@ QChart *CreateProcessChart(const ProcessChartSeries &series)
     divisions->setTitleText(QStringLiteral("行政区划"));
     auto *amounts = new QValueAxis;
     amounts->setRange(0, axisMaximum(series));
+    amounts->applyNiceNumbers();
     amounts->setLabelFormat(QStringLiteral("%.0f"));
     amounts->setTitleText(QStringLiteral("金额（万元）"));
     for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(divisions), static_cast<QAbstractAxis *>(amounts)}) {

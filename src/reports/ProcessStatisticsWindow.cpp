@@ -24,8 +24,10 @@ ProcessStatisticsWindow::ProcessStatisticsWindow(QWidget *parent)
     m_ui->SB->addWidget(m_ui->SB_panel1);
     m_ui->SB->addWidget(m_ui->SB_panel2, 1);
     m_ui->SB->addPermanentWidget(m_ui->ProgressBar1);
+    // The table keeps the room its columns need; the chart takes the rest.
     m_ui->splitterMain->setStretchFactor(0, 3);
     m_ui->splitterMain->setStretchFactor(1, 2);
+    m_ui->splitterMain->setSizes({760, 480});
 
     Controls controls;
     controls.sheet = m_ui->cellMain;

@@ -77,7 +77,7 @@ void BuildProcessSummaryTemplate(Workbook &book)
 void BuildProcessStatisticsTemplate(Workbook &book)
 {
     constexpr int floatRow = L::StatisticsFloatRow;
-    constexpr int count = 34, amount = 58, quantity = 50;
+    constexpr int count = 34, amount = 58, quantity = 56;
     // Division columns, then per stage: count and amount for all kinds, rescue and protection, then its extras.
     const QList<int> widths = {36,     84,       58,       62,       count, amount, count, amount, count,
                                amount, amount,   quantity, quantity, count, amount, count, amount, count,
