@@ -222,7 +222,8 @@ private slots:
         QVERIFY(chart);
         QVERIFY(chart->isHidden());
 
-        window.setTitleCllName(ProcessSummaryTemplate);
+        // As the main window sets it.
+        QVERIFY(QMetaObject::invokeMethod(&window, "setTitleCllName", Q_ARG(QString, ProcessSummaryTemplate)));
         QVERIFY(!chart->isHidden());
         window.setChoice(kCodes, kNames);
         QVERIFY2(window.query(), qPrintable(ui->lastText()));
