@@ -22,6 +22,7 @@
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "reports/BudgetSummaryWindow.h"
+#include "reports/ProcessStatisticsWindow.h"
 #include "reports/ProjectListWindow.h"
 #include "reports/UnitReportWindow.h"
 #include "review/ReviewWindows.h"
@@ -121,6 +122,8 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::ProjectListWindow(parent); });
     kv::RegisterWindow(kv::BudgetSummaryWindow::WindowName,
                        [](QWidget *parent) -> QDialog * { return new kv::BudgetSummaryWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_按行政区划统计窗口2"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ProcessStatisticsWindow(parent); });
     registerDeclarationWindows();
 }
 

@@ -126,7 +126,8 @@ void ExpandFloatRow(Workbook &workbook, int sheet, int floatRow, int count)
     workbook.pasteInsert(1, floatRow + 1, count - 1);
 }
 
-void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &record, const FieldSet &rowKeys)
+void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &record, const FieldSet &rowKeys,
+                   NullPolicy nulls)
 {
     workbook.setCellNote(1, row, sheet, kRecordRow);
     const int columns = workbook.columnCount(sheet);
@@ -135,7 +136,7 @@ void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &reco
         if (text.isEmpty())
             continue;
         if (const FieldRule *rule = rowKeys.find(text.trimmed()))
-            WriteField(workbook, c, row, sheet, *rule, record, NullPolicy::ZeroForNumbers);
+            WriteField(workbook, c, row, sheet, *rule, record, nulls);
     }
 }
 

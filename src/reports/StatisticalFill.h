@@ -75,8 +75,10 @@ void ClearFloatRow(Workbook &workbook, int sheet, int floatRow);
 // Makes room for `count` records: the FloatRow row is copied below itself count - 1 times.
 void ExpandFloatRow(Workbook &workbook, int sheet, int floatRow, int count);
 // Writes one record into a row grown from the FloatRow: marker "Y", then every cell whose trimmed text is a row
-// key (a NULL number as 0, a NULL text as "").
-void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &record, const FieldSet &rowKeys);
+// key (by default a NULL number as 0, a NULL text as ""; with NullPolicy::Empty only rules marked zeroWhenNull
+// write 0).
+void WriteFloatRow(Workbook &workbook, int sheet, int row, const Recordset &record, const FieldSet &rowKeys,
+                   NullPolicy nulls = NullPolicy::ZeroForNumbers);
 // Turns the "【FSUM(" cells of the "N" rows into formulas for the list grown from `floatRow` (see the template
 // documentation) and clears their other placeholders; marks every total cell as a formula cell.
 void ApplyTotals(Workbook &workbook, int sheet, int floatRow, const DivisionList &list);

@@ -1,5 +1,6 @@
 // Regenerates the unit tables' and summaries' templates: korvath_make_unit_report_templates <repository>/data/cll
 #include "reports/ListTemplates.h"
+#include "reports/ProcessTemplates.h"
 #include "reports/UnitReportTemplates.h"
 
 #include <QGuiApplication>
@@ -15,7 +16,8 @@ int main(int argc, char *argv[])
     }
     QString error;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!kv::WriteUnitReportTemplates(folder, &error) || !kv::WriteTemplates(folder, kv::ListTemplates(), &error)) {
+    if (!kv::WriteUnitReportTemplates(folder, &error) || !kv::WriteTemplates(folder, kv::ListTemplates(), &error) ||
+        !kv::WriteTemplates(folder, kv::ProcessTemplates(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
