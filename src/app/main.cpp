@@ -21,6 +21,8 @@
 #include "exchange/RestoreWindow.h"
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
+#include "reports/ControlNumberWindow.h"
+#include "reports/RepeatedProjectWindow.h"
 #include "reports/UnitReportWindow.h"
 #include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
@@ -115,6 +117,10 @@ void registerWindows()
     kv::RegisterReviewWindows();
     kv::RegisterManagementWindows();
     kv::RegisterUnitReportWindows();
+    kv::RegisterWindow(QStringLiteral("frm_控制数维护"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ControlNumberWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_重复项目统计"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RepeatedProjectWindow(parent); });
     registerDeclarationWindows();
 }
 

@@ -1,4 +1,5 @@
 // Regenerates the unit tables' and summaries' templates: korvath_make_unit_report_templates <repository>/data/cll
+#include "reports/ControlNumberTemplates.h"
 #include "reports/UnitReportTemplates.h"
 
 #include <QGuiApplication>
@@ -13,7 +14,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     QString error;
-    if (!kv::WriteUnitReportTemplates(QString::fromLocal8Bit(argv[1]), &error)) {
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!kv::WriteUnitReportTemplates(folder, &error) ||
+        !kv::WriteTemplates(folder, kv::ControlNumberTemplates(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
