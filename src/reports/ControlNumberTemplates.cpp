@@ -42,21 +42,23 @@ void BuildControlNumberTemplate(Workbook &book)
 void BuildRepeatedProjectTemplate(Workbook &book)
 {
     namespace L = RepeatedProjectLayout;
-    T t(book, s(u"重复项目列表"), {130, 170, 190, 84, 76, 76, 76, 76, 76, 76, 76, 76, 76, 52}, L::ModelRow);
+    T t(book, s(u"重复项目列表"), {104, 40, 110, 124, 74, 60, 56, 56, 56, 56, 56, 56, 56, 62}, L::ModelRow);
     t.title(1, s(u"重复申报项目列表"), 14, 32);
     t.putRow(1, 2,
-             {s(u"项目编号"), s(u"单位名称"), s(u"项目名称"), s(u"申请时间"), s(u"项目类别"), s(u"申请中央经费"),
-              s(u"申请省级经费"), s(u"申请其他经费"), s(u"省级核定中央经费"), s(u"省级核定省级经费"),
-              s(u"省级核定其他经费"), s(u"专家核定经费"), s(u"中央最终核定经费"), s(u"年度")});
+             {s(u"项目编号"), s(u"年度"), s(u"单位名称"), s(u"项目名称"), s(u"申请时间"), s(u"项目类别"),
+              s(u"申请\n中央经费"), s(u"申请\n省级经费"), s(u"申请\n其他经费"), s(u"省级核定\n中央经费"),
+              s(u"省级核定\n省级经费"), s(u"省级核定\n其他经费"), s(u"专家\n核定经费"), s(u"中央最终\n核定经费")});
     t.height(2, 44).style({1, 2, L::Columns, 2}, T::heading);
     const int model = L::ModelRow;
     const int lastAmount = L::FirstAmountColumn + L::AmountColumns - 1;
     t.height(model, 24)
         .style({1, model, L::FirstAmountColumn - 1, model}, textCell)
-        .style({4, model, 5, model}, T::valueCentre)
+        .style({L::YearColumn, model, L::YearColumn, model}, T::valueCentre)
+        .style({L::FirstAmountColumn - 2, model, L::FirstAmountColumn - 1, model}, T::valueCentre)
         .style({L::FirstAmountColumn, model, lastAmount, model}, T::number)
-        .decimals({L::FirstAmountColumn, model, lastAmount, model}, 2)
-        .style({L::YearColumn, model, L::YearColumn, model}, T::valueCentre);
+        .decimals({L::FirstAmountColumn, model, lastAmount, model}, 2);
+    // A smaller face keeps all fourteen columns on the width of a landscape page.
+    t.style({1, 2, L::Columns, model}, T::size(9.5));
     t.grid({1, 2, L::Columns, model});
     t.sheet().hideRows(model, model);
 }

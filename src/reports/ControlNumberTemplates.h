@@ -26,10 +26,13 @@ inline constexpr int Columns = 4;
 namespace RepeatedProjectLayout {
 // Title in row 1, headings in row 2; row 3 is the hidden model of a list row, which is appended after it.
 inline constexpr int ModelRow = 3;
-inline constexpr int KeyColumn = 1;         // "dwbm-qjbh-xmls"
-inline constexpr int FirstAmountColumn = 6; // eight amounts from here
+// The key ("dwbm-qjbh-xmls") and the year the record belongs to come first, so that the records of one project
+// in several years are told apart at a glance; then unit, project, application date, kind and eight amounts.
+inline constexpr int KeyColumn = 1;
+inline constexpr int YearColumn = 2;
+inline constexpr int UnitNameColumn = 3;
+inline constexpr int FirstAmountColumn = 7;
 inline constexpr int AmountColumns = 8;
-inline constexpr int YearColumn = 14;
 inline constexpr int Columns = 14;
 } // namespace RepeatedProjectLayout
 

@@ -138,14 +138,15 @@ bool RepeatedProjects::fillList(Workbook &book, const QList<RepeatedProjectRow> 
     book.hideRows(L::ModelRow, L::ModelRow, 0);
     for (const RepeatedProjectRow &record : rows) {
         const int row = appendRow(book);
-        const QStringList texts = {record.key(), record.unitName, record.projectName, record.applied, record.kindName};
+        book.setCellText(L::KeyColumn, row, 0, record.key());
+        book.setCellText(L::YearColumn, row, 0, record.year);
+        const QStringList texts = {record.unitName, record.projectName, record.applied, record.kindName};
         for (int i = 0; i < texts.size(); ++i)
-            book.setCellText(L::KeyColumn + i, row, 0, texts.at(i));
+            book.setCellText(L::UnitNameColumn + i, row, 0, texts.at(i));
         for (int i = 0; i < record.amounts.size() && i < L::AmountColumns; ++i) {
             if (record.amounts.at(i).isValid())
                 book.setCellDouble(L::FirstAmountColumn + i, row, 0, record.amounts.at(i).toDouble());
         }
-        book.setCellText(L::YearColumn, row, 0, record.year);
     }
     return true;
 }

@@ -42,12 +42,9 @@ QStringList listed(const Workbook &book)
     namespace L = RepeatedProjectLayout;
     QStringList rows;
     for (int r = RepeatedProjects::firstListRow(); r < book.rowCount(0); ++r)
-        rows << QStringList{book.cellText(L::KeyColumn, r, 0),
-                            book.cellText(2, r, 0),
-                            book.cellText(3, r, 0),
-                            book.cellText(5, r, 0),
-                            book.cellText(L::FirstAmountColumn, r, 0),
-                            book.cellText(L::FirstAmountColumn + 2, r, 0),
+        rows << QStringList{book.cellText(L::KeyColumn, r, 0),          book.cellText(L::UnitNameColumn, r, 0),
+                            book.cellText(L::UnitNameColumn + 1, r, 0), book.cellText(L::UnitNameColumn + 3, r, 0),
+                            book.cellText(L::FirstAmountColumn, r, 0),  book.cellText(L::FirstAmountColumn + 2, r, 0),
                             book.cellText(L::YearColumn, r, 0)}
                     .join(u'|');
     return rows;
