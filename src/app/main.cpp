@@ -22,8 +22,10 @@
 #include "exchange/SurveyCollectionWindow.h"
 #include "exchange/SurveyUploadWindow.h"
 #include "reports/BudgetSummaryWindow.h"
+#include "reports/ControlNumberWindow.h"
 #include "reports/ProcessStatisticsWindow.h"
 #include "reports/ProjectListWindow.h"
+#include "reports/RepeatedProjectWindow.h"
 #include "reports/UnitReportWindow.h"
 #include "review/ReviewWindows.h"
 #include "session/ManagementLoginWindow.h"
@@ -124,6 +126,10 @@ void registerWindows()
                        [](QWidget *parent) -> QDialog * { return new kv::BudgetSummaryWindow(parent); });
     kv::RegisterWindow(QStringLiteral("frm_按行政区划统计窗口2"),
                        [](QWidget *parent) -> QDialog * { return new kv::ProcessStatisticsWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_控制数维护"),
+                       [](QWidget *parent) -> QDialog * { return new kv::ControlNumberWindow(parent); });
+    kv::RegisterWindow(QStringLiteral("frm_重复项目统计"),
+                       [](QWidget *parent) -> QDialog * { return new kv::RepeatedProjectWindow(parent); });
     registerDeclarationWindows();
 }
 

@@ -98,4 +98,19 @@ QTreeWidgetItem *CodeTree::find(QTreeWidget *tree, const QString &code)
     return nullptr;
 }
 
+QString CodeTree::parentDivision(const QString &code, const QSet<QString> &known)
+{
+    if (code.endsWith(QLatin1String("0000")))
+        return {};
+    QStringList candidates;
+    if (!code.endsWith(QLatin1String("00")))
+        candidates << code.left(4) + QStringLiteral("00");
+    candidates << code.left(2) + QStringLiteral("0000");
+    for (const QString &candidate : candidates) {
+        if (candidate != code && known.contains(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 } // namespace kv

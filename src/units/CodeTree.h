@@ -3,6 +3,7 @@
 // their parent whatever order the rows arrive in.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QTreeWidget;
@@ -25,6 +26,9 @@ public:
     // order of `rows`.
     static QTreeWidgetItem *build(QTreeWidget *tree, const QString &rootText, const QList<CodeTreeRow> &rows);
 
+    // The upper division of a division code among `known` codes: a county's city, else its province; a
+    // province, or a division whose upper ones are unknown, has none ("").
+    static QString parentDivision(const QString &code, const QSet<QString> &known);
     static QString keyOf(const QTreeWidgetItem *item);  // "a" + code
     static QString codeOf(const QTreeWidgetItem *item); // the key without its leading "a"
     // The first node (depth first, root included) whose code equals `code`, or nullptr.

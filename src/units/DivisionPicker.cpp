@@ -14,26 +14,6 @@
 
 namespace kv {
 
-namespace {
-
-// The nearest division above `code` that exists: its city, else its province; empty for the root.
-QString parentDivision(const QString &code, const QSet<QString> &known)
-{
-    QStringList candidates;
-    if (code.endsWith(QLatin1String("0000")))
-        return {};
-    if (!code.endsWith(QLatin1String("00")))
-        candidates << code.left(4) + QStringLiteral("00");
-    candidates << code.left(2) + QStringLiteral("0000");
-    for (const QString &candidate : candidates) {
-        if (candidate != code && known.contains(candidate))
-            return candidate;
-    }
-    return {};
-}
-
-} // namespace
-
 DivisionPicker::DivisionPicker(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::DivisionPicker>())
 {
     m_ui->setupUi(this);
@@ -67,7 +47,7 @@ void DivisionPicker::loadTree()
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString code = rs.text(QStringLiteral("xzqhbm")).trimmed();
             if (!code.isEmpty())
-                rows.append({code, rs.text(QStringLiteral("xzqhmc")), parentDivision(code, known)});
+                rows.append({code, rs.text(QStringLiteral("xzqhmc")), CodeTree::parentDivision(code, known)});
         }
     }
     QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("中央"), rows);

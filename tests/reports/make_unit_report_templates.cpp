@@ -1,4 +1,5 @@
-// Regenerates the unit tables' and summaries' templates: korvath_make_unit_report_templates <repository>/data/cll
+// Regenerates the report templates built in code: korvath_make_unit_report_templates <repository>/data/cll
+#include "reports/ControlNumberTemplates.h"
 #include "reports/ListTemplates.h"
 #include "reports/ProcessTemplates.h"
 #include "reports/UnitReportTemplates.h"
@@ -16,8 +17,10 @@ int main(int argc, char *argv[])
     }
     QString error;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!kv::WriteUnitReportTemplates(folder, &error) || !kv::WriteTemplates(folder, kv::ListTemplates(), &error) ||
-        !kv::WriteTemplates(folder, kv::ProcessTemplates(), &error)) {
+    bool written = kv::WriteUnitReportTemplates(folder, &error);
+    for (const auto &templates : {kv::ListTemplates(), kv::ProcessTemplates(), kv::ControlNumberTemplates()})
+        written = written && kv::WriteTemplates(folder, templates, &error);
+    if (!written) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
