@@ -19,9 +19,6 @@ public:
     explicit BudgetSummaryWindow(QWidget *parent = nullptr);
     ~BudgetSummaryWindow() override;
 
-    Q_INVOKABLE void setTitleCaption(const QString &caption) { ReportWindowBase::setTitleCaption(caption); }
-    Q_INVOKABLE void setTitleCllName(const QString &name) { ReportWindowBase::setTitleCllName(name); }
-
 protected:
     bool fill(const ReportProgress &progress, QString *error) override;
 

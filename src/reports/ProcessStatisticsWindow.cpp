@@ -51,11 +51,6 @@ ProcessStatisticsWindow::ProcessStatisticsWindow(QWidget *parent)
 
 ProcessStatisticsWindow::~ProcessStatisticsWindow() = default;
 
-void ProcessStatisticsWindow::setTitleCaption(const QString &caption)
-{
-    ReportWindowBase::setTitleCaption(caption);
-}
-
 void ProcessStatisticsWindow::setTitleCllName(const QString &templateName)
 {
     m_rows.clear();

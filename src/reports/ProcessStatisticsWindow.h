@@ -21,9 +21,8 @@ public:
     explicit ProcessStatisticsWindow(QWidget *parent = nullptr);
     ~ProcessStatisticsWindow() override;
 
-    // What the main window sets before it shows the window: the caption and the template.
-    Q_INVOKABLE void setTitleCaption(const QString &caption);
-    Q_INVOKABLE void setTitleCllName(const QString &templateName);
+    // The template decides whether the chart is shown.
+    void setTitleCllName(const QString &templateName) override;
 
     bool hasChart() const; // the summary's chart is shown
     // The chart's figures after the last query (empty before one).

@@ -21,9 +21,7 @@ public:
     explicit ProjectListWindow(QWidget *parent = nullptr);
     ~ProjectListWindow() override;
 
-    // The main window names the table: its caption and template.
-    Q_INVOKABLE void setTitleCaption(const QString &caption) { ReportWindowBase::setTitleCaption(caption); }
-    Q_INVOKABLE void setTitleCllName(const QString &name);
+    void setTitleCllName(const QString &name) override;
 
     // The stage mode of the ticked reviews and their relation.
     StageMode stageMode() const;

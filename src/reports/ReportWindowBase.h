@@ -56,8 +56,9 @@ public:
 
     // The window's caption and template (a store name such as "Korvath数量统计表.cll"); setting the template
     // shows it without placeholders.
-    void setTitleCaption(const QString &caption);
-    void setTitleCllName(const QString &templateName);
+    // Invocable: the management main window sets them by name before it shows a report window.
+    Q_INVOKABLE void setTitleCaption(const QString &caption);
+    Q_INVOKABLE virtual void setTitleCllName(const QString &templateName);
     QString templateName() const { return m_templateName; }
 
     // The chosen year: the year list's, or the current report year when the window has none.

@@ -19,9 +19,6 @@ public:
     explicit CentralApprovalWindow(QWidget *parent = nullptr);
     ~CentralApprovalWindow() override;
 
-    Q_INVOKABLE void setTitleCaption(const QString &caption) { ReportWindowBase::setTitleCaption(caption); }
-    Q_INVOKABLE void setTitleCllName(const QString &name) { ReportWindowBase::setTitleCllName(name); }
-
     // Loads the unit's projects into the grid; false when the unit may not be loaded or the fill failed.
     bool loadUnit(const QString &unitCode);
     QString unitCode() const { return m_unitCode; }

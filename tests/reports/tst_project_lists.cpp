@@ -11,7 +11,9 @@
 #include "core/Session.h"
 #include "reports/BudgetSummary.h"
 #include "reports/BudgetSummaryWindow.h"
+#include "reports/ControlNumbers.h"
 #include "reports/ListTemplates.h"
+#include "reports/ProcessStatistics.h"
 #include "reports/ProjectListWindow.h"
 #include "reports/ProjectLists.h"
 #include "review/ReviewStore.h"
@@ -457,6 +459,21 @@ private slots:
         QCOMPARE(list(StageMode::Expert, SupportedState), QStringList{"D1"});
         QCOMPARE(list(StageMode::Expert, Approved), QStringList{"D1"});
         QCOMPARE(list(StageMode::Expert, UnreviewedState), QStringList{"C1"});
+
+        // The process tables of the same area: the city's control number as the window saves it, and the one
+        // project the experts passed, which the central result follows until the final approval decides;
+        // nothing passed by the province.
+        QVERIFY(ControlNumberStore(Year).save({QStringLiteral("410100"), {}, 120.5, 0.8}));
+        ProcessRow row;
+        QVERIFY2(LoadProcessRow(1, QStringLiteral("410100"), QStringLiteral("郑州市"), Year, &row, &error),
+                 qPrintable(error));
+        QCOMPARE(row.value(QStringLiteral("KZS")).toDouble(), 120.5);
+        QCOMPARE(row.value(QStringLiteral("CZJHJXMS")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("ZJHJJFS")).toDouble(), 8.0);
+        QCOMPARE(row.value(QStringLiteral("ZJSL")).toDouble(), 100.0);
+        QCOMPARE(row.value(QStringLiteral("CSJHJXMS")).toInt(), 0);
+        QCOMPARE(row.value(QStringLiteral("CZYHJXMS")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("ZYHJJFS")).toDouble(), 8.0);
     }
 
 private:
