@@ -320,6 +320,34 @@ struct Stopped
     throw CllError{message};
 }
 
+// True for UTF-8 made only of ASCII, two-byte sequences and three-byte sequences of U+1000..U+CFFF (the CJK
+// ideographs and punctuation among them) and U+FF00..U+FFBF (full-width forms): ranges without overlong forms,
+// surrogates or non-characters, valid for any decoder.
+// False means "ask QUtf8", not "invalid".
+bool isPlainlyValidUtf8(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    auto continuation = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+        } else if ((c >= 0xe1 && c <= 0xec) || (c == 0xef && end - p > 1 && p[1] >= 0xbc && p[1] <= 0xbe)) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return false;
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A pull parser over the file bytes: the reader asks for exactly the types it expects.
 class JsonReader
 {
@@ -437,7 +465,7 @@ public:
             readEscaped(scratch);
             bytes = scratch;
         }
-        if (QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8())
+        if (isPlainlyValidUtf8(bytes) || QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8())
             return bytes;
         scratch = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
         return scratch;
