@@ -320,6 +320,34 @@ struct Stopped
     throw CllError{message};
 }
 
+// True for UTF-8 made only of ASCII, two-byte sequences and three-byte sequences of U+1000..U+CFFF (the CJK
+// ideographs and punctuation among them) and U+FF00..U+FFBF (full-width forms): ranges without overlong forms,
+// surrogates or non-characters, valid for any decoder.
+// False means "ask QUtf8", not "invalid".
+bool isPlainlyValidUtf8(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    auto continuation = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            if (end - p < 2 || !continuation(p[1]))
+                return false;
+            p += 2;
+        } else if ((c >= 0xe1 && c <= 0xec) || (c == 0xef && end - p > 1 && p[1] >= 0xbc && p[1] <= 0xbe)) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return false;
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A pull parser over the file bytes: the reader asks for exactly the types it expects.
 class JsonReader
 {
@@ -413,13 +441,45 @@ public:
             ++m_p;
             return s;
         }
-        QByteArray bytes(start, m_p - start);
+        std::string bytes(start, size_t(m_p - start));
+        readEscaped(bytes);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+
+    // A text's UTF-8 bytes, without building a QString: a view into the file's bytes when the text has no
+    // escapes, else decoded into `scratch`. Bytes that are no valid UTF-8 are replaced as QString::fromUtf8
+    // replaces them, so the bytes are those of string()'s text.
+    std::string_view stringBytes(std::string &scratch)
+    {
+        expect('"');
+        const char *start = m_p;
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
+            ++m_p;
+        std::string_view bytes;
+        if (m_p < m_end && *m_p == '"') {
+            checkLength(m_p - start);
+            bytes = std::string_view(start, size_t(m_p - start));
+            ++m_p;
+        } else {
+            scratch.assign(start, size_t(m_p - start));
+            readEscaped(scratch);
+            bytes = scratch;
+        }
+        if (isPlainlyValidUtf8(bytes) || QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8())
+            return bytes;
+        scratch = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
+        return scratch;
+    }
+
+    // The rest of a text after its first escape or control character, decoded and appended to `bytes`.
+    void readEscaped(std::string &bytes)
+    {
         while (m_p < m_end && *m_p != '"') {
             const unsigned char c = static_cast<unsigned char>(*m_p++);
             if (c < 0x20)
                 fail(tr("格式错误：位置 %1 处的文本含控制字符").arg(offset()));
             if (c != '\\') {
-                bytes.append(char(c));
+                bytes.push_back(char(c));
                 continue;
             }
             if (m_p >= m_end)
@@ -427,28 +487,28 @@ public:
             const char e = *m_p++;
             switch (e) {
             case '"':
-                bytes.append('"');
+                bytes.push_back('"');
                 break;
             case '\\':
-                bytes.append('\\');
+                bytes.push_back('\\');
                 break;
             case '/':
-                bytes.append('/');
+                bytes.push_back('/');
                 break;
             case 'b':
-                bytes.append('\b');
+                bytes.push_back('\b');
                 break;
             case 'f':
-                bytes.append('\f');
+                bytes.push_back('\f');
                 break;
             case 'n':
-                bytes.append('\n');
+                bytes.push_back('\n');
                 break;
             case 'r':
-                bytes.append('\r');
+                bytes.push_back('\r');
                 break;
             case 't':
-                bytes.append('\t');
+                bytes.push_back('\t');
                 break;
             case 'u':
                 appendUnicodeEscape(bytes);
@@ -456,13 +516,12 @@ public:
             default:
                 fail(tr("格式错误：位置 %1 处的转义无效").arg(offset()));
             }
-            checkLength(bytes.size());
+            checkLength(qint64(bytes.size()));
         }
         if (m_p >= m_end)
             fail(tr("文件不完整：文本未结束"));
         ++m_p;
-        checkLength(bytes.size());
-        return QString::fromUtf8(bytes);
+        checkLength(qint64(bytes.size()));
     }
 
     double number()
@@ -649,7 +708,7 @@ private:
         }
         return v;
     }
-    void appendUnicodeEscape(QByteArray &bytes)
+    void appendUnicodeEscape(std::string &bytes)
     {
         char32_t code = hex4();
         if (code >= 0xd800 && code < 0xdc00 && m_end - m_p >= 6 && m_p[0] == '\\' && m_p[1] == 'u') {
@@ -662,7 +721,7 @@ private:
         } else if (code >= 0xd800 && code < 0xe000) {
             code = 0xfffd;
         }
-        bytes.append(QString::fromUcs4(&code, 1).toUtf8());
+        bytes += QString::fromUcs4(&code, 1).toStdString();
     }
 
     const char *m_p;
@@ -923,6 +982,7 @@ private:
         if (!m_handler->sheetStarted(int(m_sheets.size()), sheet))
             throw Stopped{};
         m_wanted = m_handler->columnsWanted(int(m_sheets.size()));
+        m_texts = m_handler->wantsTexts(int(m_sheets.size()));
     }
     bool wanted(int column) const
     {
@@ -968,23 +1028,50 @@ private:
                 m_row.extras.clear();
             }
             Sheet::Row &row = handedOver ? m_row : sheet.mutableRow(r);
+            const bool texts = handedOver && m_texts;
             m_json.array([&](int c) {
                 if (c >= columns)
                     fail(tr("第 %1 行的单元格个数超过列数").arg(r));
                 if (!handedOver && ++m_cells > CllFile::MaxCells)
                     fail(tr("工作簿过大"));
                 row.cells.emplace_back();
+                if (texts)
+                    readText(sheet, row, c, r);
                 // A cell the handler does not look at is checked but not built: plain texts are passed over.
-                if (handedOver && m_json.peek() == '"' && !wanted(c))
+                else if (handedOver && m_json.peek() == '"' && !wanted(c))
                     m_json.skipString();
                 else
                     readCell(sheet, row, c, r, !handedOver);
             });
-            if (handedOver && !m_handler->row(int(m_sheets.size()), sheet, r, m_row))
+            if (texts) {
+                m_textRow.resize(row.cells.size());
+                if (!m_handler->textRow(int(m_sheets.size()), sheet, r, m_textRow, m_row))
+                    throw Stopped{};
+            } else if (handedOver && !m_handler->row(int(m_sheets.size()), sheet, r, m_row)) {
                 throw Stopped{};
+            }
         });
         if (r < 0)
             fail(tr("单元格行格式错误"));
+    }
+
+    // A cell of a row handed over with its texts as bytes: plain texts stay in the file's bytes (or, escaped, in
+    // the column's scratch), the other cells are built.
+    void readText(Sheet &sheet, Sheet::Row &row, int column, int r)
+    {
+        const size_t c = size_t(column);
+        if (m_textRow.size() <= c)
+            m_textRow.resize(c + 1);
+        if (m_textScratch.size() <= c)
+            m_textScratch.resize(c + 1);
+        CllFile::RowHandler::Text &text = m_textRow[c];
+        if (m_json.peek() == '"') {
+            text.utf8 = m_json.stringBytes(m_textScratch[c]);
+            text.plain = true;
+            return;
+        }
+        text = {};
+        readCell(sheet, row, column, r, false);
     }
 
     void readCell(Sheet &sheet, Sheet::Row &row, int column, int r, bool kept)
@@ -1059,6 +1146,9 @@ private:
     bool m_headGiven = false;
     Sheet::Row m_row;           // the handed-over row being read
     std::vector<bool> m_wanted; // the columns of the current sheet the handler reads; empty: all
+    bool m_texts = false;       // the handler takes the current sheet's plain texts as bytes
+    std::vector<CllFile::RowHandler::Text> m_textRow;
+    std::vector<std::string> m_textScratch; // per column: escaped texts decoded
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -61,6 +63,23 @@ public:
         // Asked after sheetStarted(): the columns whose texts the handler reads (index = column); the texts of
         // the others are checked but handed over empty. Empty: every column.
         virtual std::vector<bool> columnsWanted(int) { return {}; }
+
+        // A handler that reads plain texts as UTF-8 bytes gets its rows through textRow() instead of row(): a
+        // plain text cell (a JSON string) comes as its bytes in `texts` and as an empty cell in `data`; numbers,
+        // nulls and cells with formats or notes come in `data` as row() gets them. The bytes are valid UTF-8
+        // (what QString::fromUtf8 would make of them) and live until the call returns.
+        struct Text
+        {
+            std::string_view utf8;
+            bool plain = false; // the cell is a plain text; otherwise see `data`
+        };
+        virtual bool wantsTexts(int) { return false; }
+        virtual bool textRow(int index, const Sheet &head, int r, const std::vector<Text> &texts,
+                             const Sheet::Row &data)
+        {
+            Q_UNUSED(texts)
+            return row(index, head, r, data);
+        }
     };
     // Fills `buffer` with up to `size` bytes of the file: the count read, 0 at its end, -1 on an error.
     using Source = std::function<qint64(char *buffer, qint64 size)>;

@@ -36,17 +36,51 @@ QString cellText(const Sheet &head, const Sheet::Row &row, int column)
     return column >= 0 && column < int(row.cells.size()) ? head.displayText(row.cells[size_t(column)]) : QString();
 }
 
-// A row takes part when its first cell holds a value; rows without one are left out.
-bool isDataRow(const Sheet &head, const Sheet::Row &row)
+using Text = CllFile::RowHandler::Text;
+
+// A data row as the passes read it: built cells, and the plain texts as UTF-8 bytes when the reader handed them
+// over so.
+struct RowCells
 {
-    const QString first = cellText(head, row, 1).trimmed();
+    const Sheet &head;
+    const Sheet::Row &row;
+    const std::vector<Text> *texts = nullptr;
+
+    const Text *plain(int column) const
+    {
+        if (!texts || column < 0 || size_t(column) >= texts->size())
+            return nullptr;
+        const Text &t = (*texts)[size_t(column)];
+        return t.plain ? &t : nullptr;
+    }
+    QString text(int column) const
+    {
+        if (const Text *t = plain(column))
+            return QString::fromUtf8(t->utf8.data(), qsizetype(t->utf8.size()));
+        return cellText(head, row, column);
+    }
+    // A row that keeps its texts in built cells, for rows held beyond the reader's call.
+    Sheet::Row built() const
+    {
+        Sheet::Row copy = row;
+        for (int c = 0; c < int(copy.cells.size()); ++c)
+            if (plain(c))
+                copy.cells[size_t(c)].text = text(c);
+        return copy;
+    }
+};
+
+// A row takes part when its first cell holds a value; rows without one are left out.
+bool isDataRow(const RowCells &cells)
+{
+    const QString first = cells.text(1).trimmed();
     return !first.isEmpty() && !isNullText(first);
 }
 
-bool rowHasAnyText(const Sheet &head, const Sheet::Row &row)
+bool rowHasAnyText(const RowCells &cells)
 {
-    for (int j = 1; j < head.columnCount(); ++j)
-        if (!cellText(head, row, j).trimmed().isEmpty())
+    for (int j = 1; j < cells.head.columnCount(); ++j)
+        if (!cells.text(j).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -261,11 +295,159 @@ QVariant boundValue(const QString &text, ValueKind kind)
     return QVariant(*d);
 }
 
+// The same reading from a cell's UTF-8 bytes, for the row loop: no QString is built for a cell.
+
+char32_t codePointAt(std::string_view text, size_t at, size_t *length)
+{
+    const auto byte = [&](size_t i) { return char32_t(static_cast<unsigned char>(text[at + i])); };
+    const char32_t first = byte(0);
+    size_t n = first < 0x80 ? 1 : (first < 0xe0 ? 2 : (first < 0xf0 ? 3 : 4));
+    n = std::min(n, text.size() - at);
+    char32_t code = n == 1 ? first : (first & (0x7f >> n));
+    for (size_t i = 1; i < n; ++i)
+        code = (code << 6) | (byte(i) & 0x3f);
+    *length = n;
+    return code;
+}
+
+// Without the blanks QString::trimmed() removes; `text` is valid UTF-8.
+std::string_view trimmedBytes(std::string_view text)
+{
+    size_t length = 0;
+    while (!text.empty() && QChar::isSpace(codePointAt(text, 0, &length)))
+        text.remove_prefix(length);
+    while (!text.empty()) {
+        size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80)
+            --start;
+        if (!QChar::isSpace(codePointAt(text, start, &length)))
+            break;
+        text.remove_suffix(text.size() - start);
+    }
+    return text;
+}
+
+bool isNullBytes(std::string_view text)
+{
+    static constexpr std::string_view null = "<null>";
+    if (text.size() != null.size())
+        return false;
+    for (size_t i = 0; i < null.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != null[i])
+            return false;
+    }
+    return true;
+}
+
+// A number's bytes for the parsers of <charconv>: ASCII only, one leading '+' allowed (as asciiNumber()).
+bool asciiNumberBytes(std::string_view *text)
+{
+    if (!text->empty() && text->front() == '+')
+        text->remove_prefix(1);
+    if (text->empty() || text->size() >= 64 || text->front() == '+')
+        return false;
+    for (const char c : *text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+std::optional<qint64> integerOfBytes(std::string_view text)
+{
+    qint64 value = 0;
+    if (!asciiNumberBytes(&text))
+        return std::nullopt;
+    const char *end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && stop == end ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> numberOfBytes(std::string_view text)
+{
+    double value = 0;
+    if (!asciiNumberBytes(&text))
+        return std::nullopt;
+    const char *end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+struct BoundBytes
+{
+    enum Type
+    {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view text; // never a null pointer: an empty text is bound as a text
+
+    static BoundBytes of(qint64 n) { return {Integer, n, 0, {}}; }
+    static BoundBytes of(double d) { return {Real, 0, d, {}}; }
+};
+
+// What boundValue() gives for the text of `utf8` (valid UTF-8); a replaced apostrophe goes to `scratch`.
+BoundBytes boundBytes(std::string_view utf8, ValueKind kind, std::string &scratch)
+{
+    const std::string_view t = trimmedBytes(utf8);
+    if (isNullBytes(t))
+        return {};
+    if (kind == ValueKind::Text) {
+        if (t.find('\'') == std::string_view::npos)
+            return {BoundBytes::Text, 0, 0, t.empty() ? std::string_view("", 0) : t};
+        scratch.clear();
+        for (const char c : t) {
+            if (c == '\'')
+                scratch += "\xEF\xBC\x87"; // U+FF07, the full-width apostrophe
+            else
+                scratch += c;
+        }
+        return {BoundBytes::Text, 0, 0, scratch};
+    }
+    if (kind == ValueKind::Integer) {
+        if (const std::optional<qint64> n = integerOfBytes(t))
+            return BoundBytes::of(*n);
+    }
+    const std::optional<double> d = numberOfBytes(t);
+    if (!d)
+        return BoundBytes::of(qint64(0));
+    if (kind == ValueKind::Integer && std::floor(*d) == *d && std::fabs(*d) < 9.0e15)
+        return BoundBytes::of(qint64(*d));
+    return BoundBytes::of(*d);
+}
+
 } // namespace
 
 QVariant PackageMerger::cellValue(const QString &text, const QString &typeCode)
 {
     return boundValue(text, valueKind(typeCode));
+}
+
+QVariant PackageMerger::cellValueFromBytes(const QByteArray &utf8, const QString &typeCode)
+{
+    // The bytes as the package reader hands them over: valid UTF-8.
+    const QByteArray valid = QString::fromUtf8(utf8).toUtf8();
+    std::string scratch;
+    const BoundBytes v =
+        boundBytes(std::string_view(valid.constData(), size_t(valid.size())), valueKind(typeCode), scratch);
+    switch (v.type) {
+    case BoundBytes::Null:
+        return QVariant();
+    case BoundBytes::Integer:
+        return QVariant(v.integer);
+    case BoundBytes::Real:
+        return QVariant(v.real);
+    case BoundBytes::Text:
+        break;
+    }
+    return QVariant(QString::fromUtf8(v.text.data(), qsizetype(v.text.size())));
 }
 
 bool PackageMerger::planSheet(int index, const Sheet &sheet, const QString &year, SheetPlan *plan)
@@ -437,24 +619,29 @@ public:
 
     bool row(int index, const Sheet &head, int r, const Sheet::Row &row) override
     {
+        check(index, RowCells{head, row}, r);
+        return true;
+    }
+
+    void check(int index, const RowCells &cells, int r)
+    {
         if (m_current < 0)
-            return true;
+            return;
         SheetPlan &plan = plans[m_current];
         if (r == 1)
-            plan.firstCellFilled = !cellText(head, row, 1).trimmed().isEmpty();
-        if (!isDataRow(head, row))
-            return true;
+            plan.firstCellFilled = !cells.text(1).trimmed().isEmpty();
+        if (!isDataRow(cells))
+            return;
         plan.hasRows = true;
         if (!plan.fixedError.isEmpty() || !plan.rowsError.isEmpty() || !plan.historyError.isEmpty())
-            return true;
+            return;
         if (!plan.keyColumns.isEmpty() && plan.keyError.isEmpty())
-            checkKey(plan, head, r, row);
-        const QString unit = packageText(cellText(head, row, plan.unitColumn));
+            checkKey(plan, cells, r);
+        const QString unit = packageText(cells.text(plan.unitColumn));
         if (index == 0 && m.m_kind == PackageKind::Upward)
-            unitRows.append({unit, packageText(cellText(head, row, plan.parentColumn)), r});
+            unitRows.append({unit, packageText(cells.text(plan.parentColumn)), r});
         else if (plan.scopeError.isEmpty())
             plan.scopeError = m.scopeViolation(plan, r, unit);
-        return true;
     }
 
     bool sheetEnded(int index, const Sheet &) override
@@ -491,11 +678,11 @@ public:
     bool scopeReadFailed = false;
 
 private:
-    void checkKey(SheetPlan &plan, const Sheet &head, int r, const Sheet::Row &row)
+    void checkKey(SheetPlan &plan, const RowCells &cells, int r)
     {
         QStringList key;
         for (int j : std::as_const(plan.keyColumns))
-            key << packageText(cellText(head, row, j));
+            key << packageText(cells.text(j));
         const QString joined = key.join(QChar(0x1f));
         const auto seen = m_keys.constFind(joined);
         if (seen == m_keys.constEnd()) {
@@ -592,14 +779,27 @@ bool PackageMerger::checkSender(const QList<std::pair<QString, QString>> &unitRo
     return false;
 }
 
-bool PackageMerger::prepare(PackageSheets &sheets, const QString &year, QList<SheetPlan> *plans, QString *error)
+void PackageMerger::startChecks()
 {
     m_unit.clear();
     m_xPackage = false;
     m_senderRefused = false;
+}
+
+bool PackageMerger::prepare(PackageSheets &sheets, const QString &year, QList<SheetPlan> *plans, QString *error)
+{
+    startChecks();
     ValidationPass pass(*this, year);
     QString readError;
     const bool read = sheets.scan(pass, &readError);
+    if (!judge(pass, read, readError, error))
+        return false;
+    *plans = pass.plans;
+    return true;
+}
+
+bool PackageMerger::judge(const ValidationPass &pass, bool read, const QString &readError, QString *error)
+{
     if (!readError.isEmpty()) {
         *error = readError;
         return false;
@@ -650,7 +850,6 @@ bool PackageMerger::prepare(PackageSheets &sheets, const QString &year, QList<Sh
             return false;
         }
     }
-    *plans = pass.plans;
     return true;
 }
 
@@ -672,15 +871,22 @@ bool PackageMerger::transactionLost() const
     return handle && sqlite3_get_autocommit(handle) != 0;
 }
 
-PackageMerger::Verdict PackageMerger::failure(const QString &where, QString *error)
+bool PackageMerger::transactionFailed(QString *error) const
 {
     // The handle's error code belongs to the statement that just failed (Qt's or a direct one).
     sqlite3 *handle = sqliteHandle(db());
     const int liveCode = handle ? sqlite3_extended_errcode(handle) : 0;
-    if (transactionLost() || isFatalCode(liveCode)) {
-        *error = QStringLiteral("数据库执行错误：") + QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "");
+    if (!transactionLost() && !isFatalCode(liveCode))
+        return false;
+    *error = QStringLiteral("数据库执行错误：") + QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "");
+    return true;
+}
+
+PackageMerger::Verdict PackageMerger::failure(const QString &where, QString *error)
+{
+    sqlite3 *handle = sqliteHandle(db());
+    if (transactionFailed(error))
         return Verdict::Stop;
-    }
     if (m_continue)
         return Verdict::Continue;
     if (m_ask && m_ask(where + QStringLiteral("：") + failureCause(handle))) {
@@ -729,6 +935,24 @@ public:
         }
         }
     }
+    void bind(int index, const BoundBytes &value) // index from 0; a text must live until run()
+    {
+        const int i = index + 1;
+        switch (value.type) {
+        case BoundBytes::Null:
+            sqlite3_bind_null(m_statement, i);
+            break;
+        case BoundBytes::Integer:
+            sqlite3_bind_int64(m_statement, i, value.integer);
+            break;
+        case BoundBytes::Real:
+            sqlite3_bind_double(m_statement, i, value.real);
+            break;
+        case BoundBytes::Text:
+            sqlite3_bind_text(m_statement, i, value.text.data(), int(value.text.size()), SQLITE_STATIC);
+            break;
+        }
+    }
     bool run()
     {
         const int rc = sqlite3_step(m_statement);
@@ -743,17 +967,22 @@ private:
 } // namespace
 
 // The second pass: reads the package again and merges each sheet as its rows arrive, inside the transaction.
+// Merging while the package is checked (OnePass) asks nothing: a failed statement or a failed check halts the
+// merge and the caller rolls the transaction back and decides.
 class PackageMerger::MergePass final : public CllFile::RowHandler
 {
 public:
-    MergePass(PackageMerger &merger, const QList<SheetPlan> &plans, FileMergeResult *result, const Progress &progress)
-        : m(merger), m_plans(plans), m_result(result), m_progress(progress)
+    MergePass(PackageMerger &merger, const QList<SheetPlan> &plans, FileMergeResult *result, const Progress &progress,
+              bool whileChecking = false)
+        : m(merger), m_plans(plans), m_result(result), m_progress(progress), m_whileChecking(whileChecking)
     {
     }
 
     bool sheetStarted(int index, const Sheet &) override
     {
         m_plan = nullptr;
+        if (halted)
+            return true;
         for (const SheetPlan &plan : m_plans)
             if (plan.sheet == index)
                 m_plan = &plan;
@@ -767,41 +996,58 @@ public:
         m_mode = Mode::Ignore;
         m_insert.reset();
         m_update.reset();
-        return m_plan->kind == SheetPlan::Links ? startLinks() : startTable();
-    }
-
-    bool row(int, const Sheet &head, int r, const Sheet::Row &row) override
-    {
-        if (!m_plan || m_mode == Mode::Ignore)
-            return true;
-        if (!isDataRow(head, row)) {
-            if (m_mode == Mode::Insert)
-                m_table.skipped += rowHasAnyText(head, row) ? 1 : 0;
+        m_pendingSkipped = 0;
+        m_held.clear();
+        if (!m_whileChecking)
+            return m_plan->kind == SheetPlan::Links ? startLinks() : startTable();
+        if (!m_plan->historyError.isEmpty() || !m_plan->fixedError.isEmpty())
+            return halt();
+        // Whether the sheet has data rows is known only once one arrives; a sheet whose columns do not fit is
+        // refused only then.
+        if (m_plan->kind == SheetPlan::Links) {
+            m_mode = Mode::LinksPending;
             return true;
         }
-        switch (m_mode) {
-        case Mode::Insert:
-            return insert(head, r, row);
-        case Mode::Update:
-            return update(head, r, row);
-        case Mode::CountSkipped:
-            ++m_table.skipped;
+        if (m_plan->kind == SheetPlan::Units) {
+            // The units an office's package replaces are known once its unit sheet has been read.
+            m_mode = Mode::Hold;
             return true;
-        case Mode::Ignore:
-            break;
         }
-        return true;
+        return startTable();
     }
 
-    bool sheetEnded(int, const Sheet &) override
+    bool wantsTexts(int) override { return true; }
+
+    bool row(int, const Sheet &head, int r, const Sheet::Row &row) override { return take(RowCells{head, row}, r); }
+
+    bool textRow(int, const Sheet &head, int r, const std::vector<Text> &texts, const Sheet::Row &data) override
     {
-        if (m_plan)
+        return take(RowCells{head, data, &texts}, r);
+    }
+
+    bool sheetEnded(int, const Sheet &head) override
+    {
+        if (m_plan && m_mode == Mode::Hold && !halted) {
+            if (!m_plan->keyError.isEmpty() || !m_plan->scopeError.isEmpty()) {
+                halt();
+            } else {
+                if (!startTable())
+                    return false;
+                const std::vector<HeldRow> held = std::move(m_held);
+                for (const HeldRow &h : held)
+                    if (!take(RowCells{head, h.row}, h.r))
+                        return false;
+            }
+        }
+        if (m_plan && !halted)
             m_result->tables.append(m_table);
         m_plan = nullptr;
         return true;
     }
 
-    bool failed = false;
+    bool failed = false; // stopped: the transaction rolls back
+    bool halted = false; // merging while checking: the merge went no further
+    bool fatal = false;  // merging while checking: the transaction cannot be trusted (`error` says why)
     QString error;
 
 private:
@@ -810,7 +1056,21 @@ private:
         Ignore,       // nothing to do with the rows
         CountSkipped, // the sheet's rows are left out and counted
         Insert,
-        Update
+        Update,
+        InsertPending, // merging while checking: the insert is prepared at the first data row
+        LinksPending,  // merging while checking: the links are written from the first data row on
+        Hold,          // merging while checking: the unit sheet's rows wait for its end
+    };
+    enum class After
+    {
+        Stop,
+        Pass,
+        Halted
+    };
+    struct HeldRow
+    {
+        int r = 0;
+        Sheet::Row row;
     };
 
     bool stop()
@@ -821,18 +1081,93 @@ private:
         return false; // the transaction rolls back
     }
 
-    bool startTable()
+    bool halt()
     {
-        bool halt = false;
-        if (!m.deleteRows(*m_plan, &m_table, &error, &halt)) {
-            if (halt)
-                return stop();
-            // The delete failed and the user let errors pass: the sheet's rows are left out.
-            m_mode = Mode::CountSkipped;
+        halted = true;
+        m_mode = Mode::Ignore;
+        m_insert.reset();
+        m_update.reset();
+        m_held.clear();
+        return true;
+    }
+
+    // After a failed statement: the second pass asks (or lets it pass after a Yes); merging while checking halts.
+    After afterFailure(const QString &where)
+    {
+        if (!m_whileChecking)
+            return m.failure(where, &error) == Verdict::Stop ? After::Stop : After::Pass;
+        fatal = m.transactionFailed(&error);
+        halt();
+        return After::Halted;
+    }
+
+    bool take(const RowCells &cells, int r)
+    {
+        if (!m_plan || m_mode == Mode::Ignore)
+            return true;
+        // The check of this row (run before) found a repeated key or a row outside the package's units.
+        if (m_whileChecking && (!m_plan->keyError.isEmpty() || !m_plan->scopeError.isEmpty()))
+            return halt();
+        if (m_mode == Mode::Hold) {
+            m_held.push_back({r, cells.built()});
             return true;
         }
-        if (!m_plan->hasRows)
+        if (!isDataRow(cells)) {
+            if (m_mode == Mode::Insert)
+                m_table.skipped += rowHasAnyText(cells) ? 1 : 0;
+            else if (m_mode == Mode::InsertPending)
+                m_pendingSkipped += rowHasAnyText(cells) ? 1 : 0;
             return true;
+        }
+        if (m_whileChecking && !m_plan->rowsError.isEmpty())
+            return halt();
+        if (m_mode == Mode::InsertPending) {
+            m_table.skipped += m_pendingSkipped;
+            if (!startInsert())
+                return false;
+        } else if (m_mode == Mode::LinksPending) {
+            m_mode = Mode::Ignore;
+            if (!m_plan->firstCellFilled)
+                return true; // history sheets are merged only when their first row has a first cell
+            if (!startLinks())
+                return false;
+        }
+        switch (m_mode) {
+        case Mode::Insert:
+            return insert(cells, r);
+        case Mode::Update:
+            return update(cells, r);
+        case Mode::CountSkipped:
+            ++m_table.skipped;
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    bool startTable()
+    {
+        if (!m.deleteRows(*m_plan, &m_table)) {
+            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”（删除原有数据时）"))) {
+            case After::Stop:
+                return stop();
+            case After::Pass:
+                // The user let errors pass: the sheet's rows are left out.
+                m_mode = Mode::CountSkipped;
+                return true;
+            case After::Halted:
+                return true;
+            }
+        }
+        if (m_whileChecking) {
+            m_mode = Mode::InsertPending;
+            return true;
+        }
+        return m_plan->hasRows ? startInsert() : true;
+    }
+
+    bool startInsert()
+    {
         const int columns = int(m_plan->fixed.size());
         QString sql = QStringLiteral("insert into ") + m_plan->table + QStringLiteral(" values (");
         for (int k = 0; k < columns; ++k)
@@ -840,10 +1175,15 @@ private:
         sql += QLatin1Char(')');
         m_insert = std::make_unique<DirectStatement>(sqliteHandle(m.db()), sql);
         if (!m_insert->isValid()) {
-            if (m.failure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"), &error) == Verdict::Stop)
+            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
+            case After::Stop:
                 return stop();
-            m_mode = Mode::CountSkipped;
-            return true;
+            case After::Pass:
+                m_mode = Mode::CountSkipped;
+                return true;
+            case After::Halted:
+                return true;
+            }
         }
         // Columns the sheet does not fill keep their bound value from row to row.
         QVector<bool> fromSheet(columns, false);
@@ -855,23 +1195,34 @@ private:
         m_kinds = QVector<ValueKind>(m_plan->dataColumns + 1, ValueKind::Text);
         for (int j = 1; j <= m_plan->dataColumns; ++j)
             m_kinds[j] = valueKind(m_plan->typeCodes.at(j));
+        m_scratch.assign(size_t(m_plan->dataColumns) + 1, std::string());
         m_mode = Mode::Insert;
         return true;
     }
 
-    bool insert(const Sheet &head, int r, const Sheet::Row &row)
+    bool insert(const RowCells &cells, int r)
     {
         for (int j = 1; j <= m_plan->dataColumns; ++j) {
-            const Cell *cell = j < int(row.cells.size()) ? &row.cells[size_t(j)] : nullptr;
-            m_insert->bind(m_plan->target.at(j), cell && !cell->hasNumber()
-                                                     ? boundValue(cell->text, m_kinds.at(j))
-                                                     : boundValue(cellText(head, row, j), m_kinds.at(j)));
+            const int k = m_plan->target.at(j);
+            // Plain texts are bound from their bytes, which live until the row has been inserted.
+            if (const Text *text = cells.plain(j)) {
+                m_insert->bind(k, boundBytes(text->utf8, m_kinds.at(j), m_scratch[size_t(j)]));
+                continue;
+            }
+            const Cell *cell = j < int(cells.row.cells.size()) ? &cells.row.cells[size_t(j)] : nullptr;
+            m_insert->bind(k, cell && !cell->hasNumber() ? boundValue(cell->text, m_kinds.at(j))
+                                                         : boundValue(cells.text(j), m_kinds.at(j)));
         }
         if (!m_insert->run()) {
-            if (m.failure(rowPlace(m_plan->label, r), &error) == Verdict::Stop)
+            switch (afterFailure(rowPlace(m_plan->label, r))) {
+            case After::Stop:
                 return stop();
-            ++m_table.skipped;
-            return true;
+            case After::Pass:
+                ++m_table.skipped;
+                return true;
+            case After::Halted:
+                return true;
+            }
         }
         ++m_table.inserted;
         return true;
@@ -879,7 +1230,7 @@ private:
 
     bool startLinks()
     {
-        if (!m_plan->hasRows || !m_plan->firstCellFilled)
+        if (!m_whileChecking && (!m_plan->hasRows || !m_plan->firstCellFilled))
             return true;
         m_update = std::make_unique<QSqlQuery>(Connection(m.db()));
         const bool prepared = !m_plan->table.isEmpty() &&
@@ -887,10 +1238,15 @@ private:
                                                 QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and "
                                                                "dwbm = ? and toqcid is not ?"));
         if (!prepared) {
-            if (m.failure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"), &error) == Verdict::Stop)
+            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
+            case After::Stop:
                 return stop();
-            m_mode = Mode::CountSkipped;
-            return true;
+            case After::Pass:
+                m_mode = Mode::CountSkipped;
+                return true;
+            case After::Halted:
+                return true;
+            }
         }
         for (size_t k = 0; k < kLinkColumns.size(); ++k)
             m_linkKinds[k] = valueKind(m_plan->typeCodes.at(kLinkColumns[k]));
@@ -898,17 +1254,22 @@ private:
         return true;
     }
 
-    bool update(const Sheet &head, int r, const Sheet::Row &row)
+    bool update(const RowCells &cells, int r)
     {
         for (size_t k = 0; k < kLinkColumns.size(); ++k)
-            m_update->bindValue(int(k), boundValue(cellText(head, row, kLinkColumns[k]), m_linkKinds[k]));
+            m_update->bindValue(int(k), boundValue(cells.text(kLinkColumns[k]), m_linkKinds[k]));
         // Only links that change are written and counted.
-        m_update->bindValue(int(kLinkColumns.size()), boundValue(cellText(head, row, kLinkColumns[0]), m_linkKinds[0]));
+        m_update->bindValue(int(kLinkColumns.size()), boundValue(cells.text(kLinkColumns[0]), m_linkKinds[0]));
         if (!m_update->exec()) {
-            if (m.failure(rowPlace(m_plan->label, r), &error) == Verdict::Stop)
+            switch (afterFailure(rowPlace(m_plan->label, r))) {
+            case After::Stop:
                 return stop();
-            ++m_table.skipped;
-            return true;
+            case After::Pass:
+                ++m_table.skipped;
+                return true;
+            case After::Halted:
+                return true;
+            }
         }
         m_table.updated += std::max(0, m_update->numRowsAffected());
         return true;
@@ -920,36 +1281,68 @@ private:
     const QList<SheetPlan> &m_plans;
     FileMergeResult *m_result;
     const Progress &m_progress;
+    const bool m_whileChecking;
     const SheetPlan *m_plan = nullptr;
     TableMergeResult m_table;
     Mode m_mode = Mode::Ignore;
     std::unique_ptr<DirectStatement> m_insert;
     std::unique_ptr<QSqlQuery> m_update;
     QVector<ValueKind> m_kinds;
+    std::vector<std::string> m_scratch; // per sheet column: a text with its apostrophes replaced
     std::array<ValueKind, 4> m_linkKinds{};
+    int m_pendingSkipped = 0;
+    std::vector<HeldRow> m_held;
 };
 
-bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop)
+// One pass that checks the package and merges it as it is read, inside the transaction: each row is checked
+// before it is merged, and the merge halts at the first failed check or statement.
+class PackageMerger::OnePass final : public CllFile::RowHandler
+{
+public:
+    OnePass(PackageMerger &merger, const QString &year, FileMergeResult *result, const Progress &progress)
+        : check(merger, year), merge(merger, check.plans, result, progress, true)
+    {
+    }
+
+    bool sheetStarted(int index, const Sheet &head) override
+    {
+        return check.sheetStarted(index, head) && merge.sheetStarted(index, head);
+    }
+    bool wantsTexts(int) override { return true; }
+    bool row(int index, const Sheet &head, int r, const Sheet::Row &data) override
+    {
+        check.row(index, head, r, data);
+        return merge.row(index, head, r, data);
+    }
+    bool textRow(int index, const Sheet &head, int r, const std::vector<Text> &texts, const Sheet::Row &data) override
+    {
+        check.check(index, RowCells{head, data, &texts}, r);
+        return merge.textRow(index, head, r, texts, data);
+    }
+    bool sheetEnded(int index, const Sheet &head) override
+    {
+        return check.sheetEnded(index, head) && merge.sheetEnded(index, head);
+    }
+
+    ValidationPass check;
+    MergePass merge;
+};
+
+bool PackageMerger::deleteRows(const SheetPlan &plan, TableMergeResult *result)
 {
     // The unit rows of the package's units and the office's own row; every other table the package's units.
     QSet<QString> units = m_scope;
     if (plan.kind == SheetPlan::Units)
         units.insert(m_unit);
     QSqlQuery q(Connection(db()));
-    bool ok = q.prepare(QStringLiteral("delete from ") + plan.table + QStringLiteral(" where dwbm = ?"));
+    if (!q.prepare(QStringLiteral("delete from ") + plan.table + QStringLiteral(" where dwbm = ?")))
+        return false;
     int deleted = 0;
     for (const QString &unit : sorted(units)) {
         q.bindValue(0, unit);
-        if (!ok || !q.exec()) {
-            ok = false;
-            break;
-        }
+        if (!q.exec())
+            return false;
         deleted += std::max(0, q.numRowsAffected());
-    }
-    if (!ok) {
-        *stop = failure(QStringLiteral("工作表“") + plan.label + QStringLiteral("”（删除原有数据时）"), error) ==
-                Verdict::Stop;
-        return false;
     }
     result->deleted += deleted;
     return true;
@@ -966,6 +1359,51 @@ bool PackageMerger::merge(PackageSheets &sheets, const QString &year, FileMergeR
 {
     result->year = year;
     result->merged = false;
+    // The package is checked and merged in one pass; the transaction is rolled back when a check fails. A
+    // statement that fails is asked about in a second pass over the checked package, as a package that
+    // cannot be merged in one pass is merged.
+    if (mergeInOnePass(sheets, year, result, progress))
+        return result->merged;
+    result->tables.clear();
+    return mergeChecked(sheets, year, result, progress);
+}
+
+bool PackageMerger::mergeInOnePass(PackageSheets &sheets, const QString &year, FileMergeResult *result,
+                                   const Progress &progress)
+{
+    Transaction tx(db());
+    if (!tx.isActive())
+        return false;
+    startChecks();
+    OnePass pass(*this, year, result, progress);
+    QString readError;
+    const bool read = sheets.scan(pass, &readError);
+    QString error;
+    const bool valid = judge(pass.check, read, readError, &error);
+    result->unitCode = m_unit;
+    if (!valid) {
+        result->senderRefused = m_senderRefused;
+        result->error = error;
+        result->tables.clear();
+        return true; // the transaction rolls back
+    }
+    if (pass.merge.fatal) {
+        result->error = pass.merge.error;
+        return true;
+    }
+    if (pass.merge.halted)
+        return false;
+    if (transactionLost() || (m_beforeCommit && !m_beforeCommit(*result)) || !tx.commit()) {
+        result->error = QStringLiteral("数据库执行错误：") + LastDatabaseError();
+        return true;
+    }
+    result->merged = true;
+    return true;
+}
+
+bool PackageMerger::mergeChecked(PackageSheets &sheets, const QString &year, FileMergeResult *result,
+                                 const Progress &progress)
+{
     QList<SheetPlan> plans;
     QString error;
     const bool valid = prepare(sheets, year, &plans, &error);

@@ -88,12 +88,15 @@ public:
     void setBeforeCommit(BeforeCommit hook) { m_beforeCommit = std::move(hook); }
 
     static QVariant cellValue(const QString &text, const QString &typeCode);
+    // The same from the cell's UTF-8 bytes, as a collection binds a package's plain texts.
+    static QVariant cellValueFromBytes(const QByteArray &utf8, const QString &typeCode);
     static QString packageText(const QString &text); // trimmed, "'" replaced by "＇"
 
 private:
     struct SheetPlan;
     class ValidationPass;
     class MergePass;
+    class OnePass;
     enum class Verdict
     {
         Continue,
@@ -101,8 +104,17 @@ private:
     };
 
     Db db() const { return m_kind == PackageKind::Upward ? Db::Main : Db::Survey; }
+    // Checks and merges in one pass, in one transaction; false when the package has to be merged again by
+    // mergeChecked() (a statement failed: the question is asked there).
+    bool mergeInOnePass(PackageSheets &sheets, const QString &year, FileMergeResult *result, const Progress &progress);
+    // Checks the package in a first pass, then merges it in a second.
+    bool mergeChecked(PackageSheets &sheets, const QString &year, FileMergeResult *result, const Progress &progress);
+    void startChecks();
     // Reads the package once: its unit, the plans of its sheets and every check.
     bool prepare(PackageSheets &sheets, const QString &year, QList<SheetPlan> *plans, QString *error);
+    // The verdict of the checks once the package has been read, in their order: form, unit code, sheets, keys,
+    // sender, scope.
+    bool judge(const ValidationPass &pass, bool read, const QString &readError, QString *error);
     // False for a sheet the package kind ignores.
     bool planSheet(int index, const Sheet &sheet, const QString &year, SheetPlan *plan);
     bool readRegistryScope();
@@ -110,8 +122,10 @@ private:
     bool checkSender(const QList<std::pair<QString, QString>> &unitRows, QString *error);
     // Decides after a failed statement; `where` names the sheet and row, the cause is read from the database.
     Verdict failure(const QString &where, QString *error);
+    // After a failed statement: true, with the cause, when the transaction cannot be trusted any more.
+    bool transactionFailed(QString *error) const;
     bool transactionLost() const;
-    bool deleteRows(const SheetPlan &plan, TableMergeResult *result, QString *error, bool *stop);
+    bool deleteRows(const SheetPlan &plan, TableMergeResult *result);
 
     PackageKind m_kind;
     Ask m_ask;

@@ -85,8 +85,21 @@ public:
         return true;
     }
     std::vector<bool> columnsWanted(int) override { return wanted; }
+    bool wantsTexts(int) override { return texts; }
+    bool textRow(int index, const Sheet &head, int r, const std::vector<Text> &plain, const Sheet::Row &data) override
+    {
+        if (plain.size() != data.cells.size())
+            return false;
+        QStringList cells;
+        for (size_t c = 0; c < plain.size(); ++c)
+            cells << (plain[c].plain ? QString::fromUtf8(plain[c].utf8.data(), qsizetype(plain[c].utf8.size()))
+                                     : head.displayText(data.cells[c]));
+        lines << QStringLiteral("%1:%2 %3").arg(index).arg(r).arg(cells.join(QLatin1Char('|')));
+        return true;
+    }
     QStringList lines;
     std::vector<bool> wanted; // empty: all
+    bool texts = false;       // plain texts handed over as bytes
 };
 
 bool scanBytes(const QByteArray &bytes, Recorder &recorder, QString &error)
@@ -136,24 +149,35 @@ private slots:
     {
         QTest::addColumn<int>("chunk");
         QTest::addColumn<bool>("oneLine");
-        QTest::newRow("one byte at a time") << 1 << false;
-        QTest::newRow("seven bytes") << 7 << false;
-        QTest::newRow("large chunks") << (1 << 20) << false;
-        QTest::newRow("a file without line breaks, small chunks") << 5 << true;
+        QTest::addColumn<bool>("texts");
+        QTest::newRow("one byte at a time") << 1 << false << false;
+        QTest::newRow("seven bytes") << 7 << false << false;
+        QTest::newRow("large chunks") << (1 << 20) << false << false;
+        QTest::newRow("a file without line breaks, small chunks") << 5 << true << false;
+        QTest::newRow("texts as bytes, seven bytes") << 7 << false << true;
+        QTest::newRow("texts as bytes, no line breaks") << 5 << true << true;
     }
     void scanHandsOverWhatReadReads()
     {
         QFETCH(int, chunk);
         QFETCH(bool, oneLine);
+        QFETCH(bool, texts);
         Workbook book;
         buildRichWorkbook(book);
+        book.setCellText(2, 3, 1, QStringLiteral("\u3000档案\u00a0 "));
         QByteArray bytes = book.toCll();
         if (oneLine)
             bytes.replace('\n', ' ');
+        // Damaged UTF-8 and a surrogate escape without its pair (which takes the escape after it along): the
+        // bytes handed over are those of the text read() makes.
+        const qsizetype at30 = bytes.indexOf("\"30\"");
+        QVERIFY(at30 > 0);
+        bytes.replace(at30, 4, "\"3\xff\xed\xa0\x80\\ud800\\u00e9\xc3\"");
         Workbook whole;
         QVERIFY2(whole.fromCll(bytes), qPrintable(whole.errorString()));
         qsizetype at = 0;
         Recorder recorder;
+        recorder.texts = texts;
         QString error;
         const bool scanned = CllFile::scan(
             [&](char *buffer, qint64 size) {
@@ -165,8 +189,11 @@ private slots:
             recorder, error);
         QVERIFY2(scanned, qPrintable(error));
         QCOMPARE(recorder.lines, describe(whole));
-        QVERIFY(recorder.lines.contains(QStringLiteral("1:3 |1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|18|19|20|21|22|"
-                                                       "23|24|25|26|27|28|29|30")));
+        QVERIFY2(
+            recorder.lines.contains(QStringLiteral("1:3 |1|\u3000档案\u00a0 |3|4|5|6|7|8|9|10|11|12|13|14|15|16|17|"
+                                                   "18|19|20|21|22|23|24|25|26|27|28|29|3") +
+                                    QString(6, QChar(0xfffd))),
+            qPrintable(recorder.lines.join(QLatin1Char('\n'))));
     }
 
     void scanPassesOverTheColumnsNotWanted()

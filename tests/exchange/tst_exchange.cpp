@@ -382,6 +382,24 @@ void TestExchange::cellValue_data()
                                   << QVariant(QStringLiteral("档案"));
     QTest::newRow("injection stays text") << QStringLiteral("x'); drop table tbldw; --") << QStringLiteral("202")
                                           << QVariant(QStringLiteral("x＇); drop table tbldw; --"));
+    QTest::newRow("many decimals") << QStringLiteral("0.30000000000000004") << QStringLiteral("131")
+                                   << QVariant(0.30000000000000004);
+    QTest::newRow("whole number in a numeric column")
+        << QStringLiteral("12") << QStringLiteral("131") << QVariant(12.0);
+    QTest::newRow("large whole number as a fraction")
+        << QStringLiteral("9000000000000000.0") << QStringLiteral("3") << QVariant(9e15);
+    QTest::newRow("empty text stays text") << QString() << QStringLiteral("202") << QVariant(QStringLiteral(""));
+    QTest::newRow("ideographic and no-break blanks")
+        << QStringLiteral("\u3000档案\u00a0\t") << QStringLiteral("202") << QVariant(QStringLiteral("档案"));
+    QTest::newRow("blanks around a number")
+        << QStringLiteral("\u3000 3.5\u2003") << QStringLiteral("131") << QVariant(3.5);
+    QTest::newRow("null inside blanks of other kinds")
+        << QStringLiteral("\u3000<nUlL>\u00a0") << QStringLiteral("131") << QVariant();
+    QTest::newRow("null followed by text")
+        << QStringLiteral("<null>x") << QStringLiteral("202") << QVariant(QStringLiteral("<null>x"));
+    QTest::newRow("two plus signs") << QStringLiteral("++1") << QStringLiteral("3") << QVariant(qint64(0));
+    QTest::newRow("long note") << QString(300, QChar(0x6863)) + QStringLiteral("'") << QStringLiteral("202")
+                               << QVariant(QString(300, QChar(0x6863)) + QStringLiteral("＇"));
 }
 
 void TestExchange::cellValue()
@@ -389,11 +407,14 @@ void TestExchange::cellValue()
     QFETCH(QString, text);
     QFETCH(QString, type);
     QFETCH(QVariant, expected);
-    const QVariant value = PackageMerger::cellValue(text, type);
-    QCOMPARE(value.isNull(), expected.isNull());
-    if (!expected.isNull()) {
-        QCOMPARE(value.typeId(), expected.typeId());
-        QCOMPARE(value, expected);
+    // From the text, and from its bytes as a collection reads them from a package.
+    for (const QVariant &value :
+         {PackageMerger::cellValue(text, type), PackageMerger::cellValueFromBytes(text.toUtf8(), type)}) {
+        QCOMPARE(value.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(value.typeId(), expected.typeId());
+            QCOMPARE(value, expected);
+        }
     }
 }
 
