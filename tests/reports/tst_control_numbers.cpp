@@ -1,5 +1,6 @@
 // Control numbers: the shipped templates, saving (insert, then update) and its refusals, deleting after the
 // question, and the Excel import: the exported table imports back, a bad row refuses the whole file.
+#include "ReportChecks.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Interaction.h"
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
@@ -72,12 +74,7 @@ private slots:
 
     void shippedTemplatesAreTheGeneratedOnes()
     {
-        for (const auto &[name, build] : ControlNumberTemplates()) {
-            Workbook built, shipped;
-            build(built);
-            QVERIFY2(shipped.open(m_inst->path(QStringLiteral("cll/") + name)), qPrintable(name));
-            QVERIFY2(shipped.toCll() == built.toCll(), qPrintable(name));
-        }
+        CompareShippedTemplates(ControlNumberTemplates(), m_inst->path(QStringLiteral("cll")));
     }
 
     // The first save of a division inserts, the next one updates the same record; the table shows it. A year

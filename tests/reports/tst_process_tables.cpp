@@ -1,6 +1,7 @@
 // The process tables: shipped templates, golden dumps over three divisions, the grouped statement against one
 // statement per stage and kind, the window's checks, its chart and what it saves.
 #include "ProcessFixture.h"
+#include "ReportChecks.h"
 
 #include "component/Workbook.h"
 #include "core/Database.h"
@@ -15,7 +16,6 @@
 
 #include <QChartView>
 #include <QComboBox>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,31 +34,8 @@ QString dump(const Workbook &book)
     QStringList lines;
     const Sheet &sheet = book.sheet(0);
     lines << QStringLiteral("rows=%1 columns=%2").arg(sheet.rowCount() - 1).arg(sheet.columnCount() - 1);
-    for (int r = 1; r < sheet.rowCount(); ++r)
-        for (int c = 1; c < sheet.columnCount(); ++c) {
-            const QString text = sheet.text(c, r), note = sheet.annotation(c, r), formula = sheet.formula(c, r);
-            if (text.isEmpty() && note.isEmpty() && formula.isEmpty())
-                continue;
-            QString line = QStringLiteral("(%1,%2) %3").arg(c).arg(r).arg(text);
-            if (!note.isEmpty())
-                line += QStringLiteral("  [note %1]").arg(note);
-            if (!formula.isEmpty())
-                line += QStringLiteral("  [=%1]").arg(formula);
-            lines << line;
-        }
+    lines << CellLines(sheet);
     return lines.join(u'\n') + u'\n';
-}
-
-void compareWithGolden(const QString &actual, const QString &name)
-{
-    QFile expected(QStringLiteral(KORVATH_SOURCE_DIR "/tests/reports/golden/") + name + QStringLiteral(".txt"));
-    if (qEnvironmentVariableIsSet("KORVATH_UPDATE_GOLDEN")) {
-        QVERIFY(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        expected.write(actual.toUtf8());
-        QSKIP("golden dump written");
-    }
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expected.fileName()));
-    QCOMPARE(actual, QString::fromUtf8(expected.readAll()));
 }
 
 // The statement of one stage and kind as the table's description states it, over the same base.
@@ -101,12 +78,7 @@ private slots:
 
     void shippedTemplatesAreTheGeneratedOnes()
     {
-        for (const auto &[name, build] : ProcessTemplates()) {
-            Workbook built, shipped;
-            build(built);
-            QVERIFY2(shipped.open(m_inst->path(QStringLiteral("cll/") + name)), qPrintable(name));
-            QVERIFY2(shipped.toCll() == built.toCll(), qPrintable(name));
-        }
+        CompareShippedTemplates(ProcessTemplates(), m_inst->path(QStringLiteral("cll")));
     }
 
     // Rows 1..3 in the order chosen, totals as SUM over them, 开封市 without a control number; the summary leaves
@@ -128,7 +100,7 @@ private slots:
         QVERIFY2(
             FillProcessTable(book, {templateName, kYear, kCodes.split(u','), kNames.split(u','), {}}, &rows, &error),
             qPrintable(error));
-        compareWithGolden(dump(book), file);
+        CompareWithGolden(dump(book), file);
     }
 
     // The grouped statement gives what one statement per stage and kind gives; the local funds add the parts

@@ -1,6 +1,7 @@
 // The project lists by division and the budget summary: review stage and state conditions over a small area,
 // the window's checks and status bar, the golden dump of 分省发文表 over two divisions, the budget amounts, the
 // shipped templates and the main window's commands.
+#include "ReportChecks.h"
 #include "UnitReportFixture.h"
 
 #include "component/SheetView.h"
@@ -111,35 +112,9 @@ QString dump(const Workbook &book)
     for (int s = 0; s < book.sheetCount(); ++s) {
         const Sheet &sheet = book.sheet(s);
         lines << QStringLiteral("sheet %1 \"%2\" rows=%3").arg(s).arg(book.sheetLabel(s)).arg(sheet.rowCount() - 1);
-        for (int r = 1; r < sheet.rowCount(); ++r) {
-            for (int c = 1; c < sheet.columnCount(); ++c) {
-                const QString text = sheet.text(c, r);
-                const QString note = sheet.annotation(c, r);
-                const QString formula = sheet.formula(c, r);
-                if (text.isEmpty() && note.isEmpty() && formula.isEmpty())
-                    continue;
-                QString line = QStringLiteral("(%1,%2) %3").arg(c).arg(r).arg(text);
-                if (!note.isEmpty())
-                    line += QStringLiteral("  [note %1]").arg(note);
-                if (!formula.isEmpty())
-                    line += QStringLiteral("  [=%1]").arg(formula);
-                lines << line;
-            }
-        }
+        lines << test::CellLines(sheet);
     }
     return lines.join(u'\n') + u'\n';
-}
-
-void compareWithGolden(const QString &actual, const QString &name)
-{
-    QFile expected(QStringLiteral(KORVATH_SOURCE_DIR "/tests/reports/golden/") + name + QStringLiteral(".txt"));
-    if (qEnvironmentVariableIsSet("KORVATH_UPDATE_GOLDEN")) {
-        QVERIFY(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        expected.write(actual.toUtf8());
-        QSKIP("golden dump written");
-    }
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expected.fileName()));
-    QCOMPARE(actual, QString::fromUtf8(expected.readAll()));
 }
 
 // The row of the budget summary whose code column holds `code`.
@@ -179,12 +154,7 @@ private slots:
 
     void shippedTemplatesAreTheGeneratedOnes()
     {
-        for (const auto &[name, build] : ListTemplates()) {
-            Workbook built, shipped;
-            build(built);
-            QVERIFY2(shipped.open(m_inst->path(QStringLiteral("cll/") + name)), qPrintable(name));
-            QVERIFY2(shipped.toCll() == built.toCll(), qPrintable(name));
-        }
+        test::CompareShippedTemplates(ListTemplates(), m_inst->path(QStringLiteral("cll")));
     }
 
     void stageModeOfTheTicks_data()
@@ -286,7 +256,7 @@ private slots:
         QCOMPARE(book.cellText(6, ListLayout::TotalsRow + 2, 0), QStringLiteral("50.50"));
         QCOMPARE(book.cellText(8, ListLayout::TotalsRow + 2, 0), QStringLiteral("35.25"));
         QCOMPARE(book.cellText(8, ListLayout::TotalsRow, 1), QStringLiteral("15.00"));
-        compareWithGolden(dump(book), QStringLiteral("province_notice"));
+        test::CompareWithGolden(dump(book), QStringLiteral("province_notice"));
     }
 
     void windowChecksInOrderAndShowsTheSheetsDivision()

@@ -1,5 +1,6 @@
 // The unit tables and the division summaries: shipped templates, golden dumps of the filled tables on a small
 // area, missing amounts, long texts, the positions the Excel import reads, and the summaries' areas.
+#include "ReportChecks.h"
 #include "UnitReportFixture.h"
 
 #include "component/Workbook.h"
@@ -10,10 +11,10 @@
 #include "support/TestInstallation.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTest>
 
 using namespace kv;
+using namespace kv::test;
 
 namespace {
 
@@ -28,27 +29,8 @@ QString dump(const Workbook &book)
         if (sheet.isColumnHidden(c))
             hidden << QString::number(c);
     lines << QStringLiteral("hidden columns: ") + hidden.join(u',');
-    for (int r = 1; r < sheet.rowCount(); ++r) {
-        for (int c = 1; c < sheet.columnCount(); ++c) {
-            const QString text = sheet.text(c, r);
-            const QString note = sheet.annotation(c, r);
-            const QString formula = sheet.formula(c, r);
-            if (text.isEmpty() && note.isEmpty() && formula.isEmpty())
-                continue;
-            QString line = QStringLiteral("(%1,%2) %3").arg(c).arg(r).arg(text);
-            if (!note.isEmpty())
-                line += QStringLiteral("  [note %1]").arg(note);
-            if (!formula.isEmpty())
-                line += QStringLiteral("  [=%1]").arg(formula);
-            lines << line;
-        }
-    }
+    lines << CellLines(sheet);
     return lines.join(u'\n') + u'\n';
-}
-
-QString golden(const QString &name)
-{
-    return QStringLiteral(KORVATH_SOURCE_DIR "/tests/reports/golden/") + name + QStringLiteral(".txt");
 }
 
 int placeholders(const Workbook &book)
@@ -89,12 +71,7 @@ private slots:
 
     void shippedTemplatesAreTheGeneratedOnes()
     {
-        for (const auto &[name, build] : UnitReportTemplates()) {
-            Workbook built, shipped;
-            build(built);
-            QVERIFY2(shipped.open(m_inst->path(QStringLiteral("cll/") + name)), qPrintable(name));
-            QVERIFY2(shipped.toCll() == built.toCll(), qPrintable(name));
-        }
+        CompareShippedTemplates(UnitReportTemplates(), m_inst->path(QStringLiteral("cll")));
     }
 
     void goldenDumps_data()
@@ -122,15 +99,7 @@ private slots:
         Workbook book;
         QString error;
         QVERIFY2(FillUnitTable(book, UnitTable(table), unit, QStringLiteral("2009"), &error), qPrintable(error));
-        const QString actual = dump(book);
-        QFile expected(golden(file));
-        if (qEnvironmentVariableIsSet("KORVATH_UPDATE_GOLDEN")) {
-            QVERIFY(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            expected.write(actual.toUtf8());
-            QSKIP("golden dump written");
-        }
-        QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expected.fileName()));
-        QCOMPARE(actual, QString::fromUtf8(expected.readAll()));
+        CompareWithGolden(dump(book), file);
     }
 
     // Rows, row totals and totals for 0, 1 and 3 projects whose amounts are partly missing.
