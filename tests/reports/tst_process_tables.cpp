@@ -17,6 +17,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 using namespace kv;
