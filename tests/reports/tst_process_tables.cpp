@@ -16,8 +16,8 @@
 
 #include <QChartView>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv;
