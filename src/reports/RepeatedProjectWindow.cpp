@@ -10,7 +10,6 @@
 
 #include "ui_RepeatedProjectWindow.h"
 
-#include <QBrush>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -46,26 +45,8 @@ RepeatedProjectWindow::~RepeatedProjectWindow() = default;
 void RepeatedProjectWindow::loadTree()
 {
     // Every unit: filling units declare the projects, offices list their own.
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, QStringLiteral("select dwbm, dwmc, sjdwbm from tbldw order by dwlx desc, dwbm asc"))) {
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("dwbm")).trimmed();
-            if (code.isEmpty())
-                continue;
-            QString upper = rs.text(QStringLiteral("sjdwbm")).trimmed();
-            if (upper == QLatin1String("0"))
-                upper.clear();
-            rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
-        }
-    }
     QSignalBlocker quiet(m_ui->TreeDW);
-    QTreeWidgetItem *root = CodeTree::build(m_ui->TreeDW, QStringLiteral("单位"), rows);
-    root->setExpanded(true);
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->TreeDW)) {
-        if (item != root && IsXUnit(CodeTree::codeOf(item)))
-            item->setForeground(0, QBrush(QColor(255, 0, 0)));
-    }
+    CodeTree::buildUnits(m_ui->TreeDW);
 }
 
 void RepeatedProjectWindow::chooseUnit(QTreeWidgetItem *item)

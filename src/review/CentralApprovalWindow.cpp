@@ -62,24 +62,7 @@ CentralApprovalWindow::~CentralApprovalWindow() = default;
 
 void CentralApprovalWindow::buildTree()
 {
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, QStringLiteral("select * from tbldw order by dwlx desc, dwbm asc"))) {
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("dwbm")).trimmed();
-            QString upper = rs.text(QStringLiteral("sjdwbm")).trimmed();
-            if (upper == QLatin1String("0"))
-                upper.clear();
-            if (!code.isEmpty())
-                rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
-        }
-    }
-    QTreeWidgetItem *root = CodeTree::build(m_ui->TreeMain, QStringLiteral("单位"), rows);
-    root->setExpanded(true);
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->TreeMain)) {
-        if (item != root && IsXUnit(CodeTree::codeOf(item)))
-            item->setForeground(0, QBrush(QColor(255, 0, 0)));
-    }
+    CodeTree::buildUnits(m_ui->TreeMain);
 }
 
 QString CentralApprovalWindow::missingPrecondition() const

@@ -101,25 +101,7 @@ void ExpertReviewWindow::buildMenu()
 
 void ExpertReviewWindow::buildTree()
 {
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, QStringLiteral("select * from tbldw order by dwlx desc, dwbm asc"))) {
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("dwbm")).trimmed();
-            if (code.isEmpty())
-                continue;
-            QString upper = rs.text(QStringLiteral("sjdwbm")).trimmed();
-            if (upper == QLatin1String("0"))
-                upper.clear();
-            rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
-        }
-    }
-    QTreeWidgetItem *root = CodeTree::build(m_ui->TreeMain, QStringLiteral("单位"), rows);
-    root->setExpanded(true);
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->TreeMain)) {
-        if (item != root && IsXUnit(CodeTree::codeOf(item)))
-            item->setForeground(0, QBrush(QColor(255, 0, 0)));
-    }
+    CodeTree::buildUnits(m_ui->TreeMain);
     if (QTreeWidgetItem *own = CodeTree::find(m_ui->TreeMain, Session().CurrentUnitCode)) {
         for (QTreeWidgetItem *p = own; p; p = p->parent())
             p->setExpanded(true);

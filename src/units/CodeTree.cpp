@@ -1,5 +1,9 @@
 #include "units/CodeTree.h"
 
+#include "core/Database.h"
+#include "core/Helpers.h"
+
+#include <QBrush>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -96,6 +100,33 @@ QTreeWidgetItem *CodeTree::find(QTreeWidget *tree, const QString &code)
             return item;
     }
     return nullptr;
+}
+
+QTreeWidgetItem *CodeTree::buildUnits(QTreeWidget *tree, bool summaryOnly)
+{
+    const QString sql = summaryOnly
+                            ? QStringLiteral("select dwbm, dwmc, sjdwbm from tbldw where dwlx='1' order by dwbm")
+                            : QStringLiteral("select dwbm, dwmc, sjdwbm from tbldw order by dwlx desc, dwbm asc");
+    QList<CodeTreeRow> rows;
+    Recordset rs;
+    if (OpenRecordset(rs, sql)) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString code = rs.text(QStringLiteral("dwbm")).trimmed();
+            if (code.isEmpty())
+                continue;
+            QString upper = rs.text(QStringLiteral("sjdwbm")).trimmed();
+            if (upper == QLatin1String("0"))
+                upper.clear();
+            rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
+        }
+    }
+    QTreeWidgetItem *root = build(tree, QStringLiteral("单位"), rows);
+    root->setExpanded(true);
+    for (QTreeWidgetItem *item : allItems(tree)) {
+        if (item != root && IsXUnit(codeOf(item)))
+            item->setForeground(0, QBrush(QColor(255, 0, 0)));
+    }
+    return root;
 }
 
 QString CodeTree::parentDivision(const QString &code, const QSet<QString> &known)

@@ -25,6 +25,9 @@ public:
     // not among the rows, or whose parent chain leads back to itself, hangs under the root. Children keep the
     // order of `rows`.
     static QTreeWidgetItem *build(QTreeWidget *tree, const QString &rootText, const QList<CodeTreeRow> &rows);
+    // The unit tree: root "单位" (expanded) and the units of tbldw under their upper units, summarising units
+    // first and painted red; with `summaryOnly` only the summarising units (dwlx '1').
+    static QTreeWidgetItem *buildUnits(QTreeWidget *tree, bool summaryOnly = false);
 
     // The upper division of a division code among `known` codes: a county's city, else its province; a
     // province, or a division whose upper ones are unknown, has none ("").

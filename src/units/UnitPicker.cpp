@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <QBrush>
 #include <QKeyEvent>
 
 namespace kv {
@@ -52,28 +51,7 @@ void UnitPicker::loadTree()
 {
     m_code.clear();
     m_name.clear();
-    // Summary units are read by code so that the listing is stable; the tree attaches rows in any order anyway.
-    const QString sql = m_flag == 0 ? QStringLiteral("select * from tbldw where dwlx='1' order by dwbm")
-                                    : QStringLiteral("select * from tbldw order by dwlx desc, dwbm asc");
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, sql)) {
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("dwbm")).trimmed();
-            if (code.isEmpty())
-                continue;
-            QString upper = rs.text(QStringLiteral("sjdwbm")).trimmed();
-            if (upper == QLatin1String("0"))
-                upper.clear();
-            rows.append({code, rs.text(QStringLiteral("dwmc")), upper});
-        }
-    }
-    QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("单位"), rows);
-    root->setExpanded(true);
-    for (QTreeWidgetItem *item : CodeTree::allItems(m_ui->treeMain)) {
-        if (item != root && IsXUnit(CodeTree::codeOf(item)))
-            item->setForeground(0, QBrush(QColor(255, 0, 0)));
-    }
+    CodeTree::buildUnits(m_ui->treeMain, m_flag == 0);
     showPreset();
 }
 
