@@ -60,20 +60,7 @@ bool ControlNumberWindow::fill(const ReportProgress &, QString *error)
 
 void ControlNumberWindow::loadTree()
 {
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, QStringLiteral("select xzqhbm, xzqhmc from tblxzqh order by xzqhbm"))) {
-        QSet<QString> known;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            known.insert(rs.text(QStringLiteral("xzqhbm")).trimmed());
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("xzqhbm")).trimmed();
-            if (!code.isEmpty())
-                rows.append({code, rs.text(QStringLiteral("xzqhmc")), CodeTree::parentDivision(code, known)});
-        }
-    }
-    QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("行政区划"), rows);
-    root->setExpanded(true);
+    QTreeWidgetItem *root = CodeTree::buildDivisions(m_ui->treeMain, QStringLiteral("行政区划"));
     m_ui->treeMain->setCurrentItem(root);
 }
 

@@ -129,6 +129,25 @@ QTreeWidgetItem *CodeTree::buildUnits(QTreeWidget *tree, bool summaryOnly)
     return root;
 }
 
+QTreeWidgetItem *CodeTree::buildDivisions(QTreeWidget *tree, const QString &rootText)
+{
+    QList<CodeTreeRow> rows;
+    Recordset rs;
+    if (OpenRecordset(rs, QStringLiteral("select xzqhbm, xzqhmc from tblxzqh order by xzqhbm"))) {
+        QSet<QString> known;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            known.insert(rs.text(QStringLiteral("xzqhbm")).trimmed());
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString code = rs.text(QStringLiteral("xzqhbm")).trimmed();
+            if (!code.isEmpty())
+                rows.append({code, rs.text(QStringLiteral("xzqhmc")), parentDivision(code, known)});
+        }
+    }
+    QTreeWidgetItem *root = build(tree, rootText, rows);
+    root->setExpanded(true);
+    return root;
+}
+
 QString CodeTree::parentDivision(const QString &code, const QSet<QString> &known)
 {
     if (code.endsWith(QLatin1String("0000")))

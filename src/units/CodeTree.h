@@ -28,6 +28,8 @@ public:
     // The unit tree: root "单位" (expanded) and the units of tbldw under their upper units, summarising units
     // first and painted red; with `summaryOnly` only the summarising units (dwlx '1').
     static QTreeWidgetItem *buildUnits(QTreeWidget *tree, bool summaryOnly = false);
+    // The division tree: the divisions of tblxzqh under their upper divisions, below an expanded root.
+    static QTreeWidgetItem *buildDivisions(QTreeWidget *tree, const QString &rootText);
 
     // The upper division of a division code among `known` codes: a county's city, else its province; a
     // province, or a division whose upper ones are unknown, has none ("").

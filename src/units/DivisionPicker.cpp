@@ -38,21 +38,8 @@ void DivisionPicker::loadTree()
 {
     m_codes.clear();
     m_names.clear();
-    QList<CodeTreeRow> rows;
-    Recordset rs;
-    if (OpenRecordset(rs, QStringLiteral("select * from tblxzqh order by xzqhbm"))) {
-        QSet<QString> known;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            known.insert(rs.text(QStringLiteral("xzqhbm")).trimmed());
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = rs.text(QStringLiteral("xzqhbm")).trimmed();
-            if (!code.isEmpty())
-                rows.append({code, rs.text(QStringLiteral("xzqhmc")), CodeTree::parentDivision(code, known)});
-        }
-    }
-    QTreeWidgetItem *root = CodeTree::build(m_ui->treeMain, QStringLiteral("中央"), rows);
+    QTreeWidgetItem *root = CodeTree::buildDivisions(m_ui->treeMain, QStringLiteral("中央"));
     root->setText(0, QStringLiteral("000000 - 中央"));
-    root->setExpanded(true);
     if (root->childCount() > 0) {
         m_ui->treeMain->scrollToItem(root->child(0));
         m_ui->treeMain->setCurrentItem(root);
