@@ -6,6 +6,10 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "demo/DemoData.h"
+#include "reports/ControlNumberWindow.h"
+#include "reports/ProcessStatisticsWindow.h"
+#include "reports/ProjectListWindow.h"
+#include "reports/RepeatedProjectWindow.h"
 #include "session/LoginService.h"
 #include "session/ManagementLoginWindow.h"
 #include "session/ManagementMainWindow.h"
@@ -13,6 +17,8 @@
 #include "session/YearsWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTemporaryDir>
 
 using namespace kv;
@@ -35,6 +41,41 @@ void mainWindowOf(const QString &out, const QString &name, bool unit, const QStr
     ManagementMainWindow window;
     window.resize(1024, 720);
     save(window, out + QStringLiteral("/main-") + name + QStringLiteral(".png"));
+}
+
+// The province's statistics windows on the demo's data: its cities, the years' process tables, the lists.
+void statisticsOf(const QString &out)
+{
+    if (!LoginService::loginUnit(QStringLiteral("410000X"), QStringLiteral("888")).succeeded)
+        return;
+    const QString cities = QStringLiteral("410100,410200,410300");
+    const QString names = QStringLiteral("郑州市,开封市,洛阳市");
+    for (const auto &[caption, templateName] :
+         {std::pair{QStringLiteral("过程汇总表"), QStringLiteral("过程汇总.cll")},
+          std::pair{QStringLiteral("过程统计表"), QStringLiteral("过程统计表.cll")}}) {
+        ProcessStatisticsWindow window;
+        window.resize(1280, 720);
+        window.setTitleCaption(caption);
+        window.setTitleCllName(templateName);
+        window.setChoice(cities, names);
+        window.query();
+        save(window, out + QStringLiteral("/") + caption + QStringLiteral(".png"));
+    }
+    {
+        ProjectListWindow window;
+        window.resize(1280, 720);
+        window.setChoice(cities, names);
+        window.findChild<QCheckBox *>(QStringLiteral("ChkZY"))->setChecked(true);
+        window.findChild<QComboBox *>(QStringLiteral("CobZT"))->setCurrentIndex(1);
+        window.query();
+        save(window, out + QStringLiteral("/分省发文表.png"));
+    }
+    ControlNumberWindow numbers;
+    numbers.resize(1024, 640);
+    save(numbers, out + QStringLiteral("/控制数.png"));
+    RepeatedProjectWindow repeats;
+    repeats.resize(1280, 720);
+    save(repeats, out + QStringLiteral("/重复项目统计.png"));
 }
 
 } // namespace
@@ -62,6 +103,7 @@ int main(int argc, char *argv[])
     mainWindowOf(out, QStringLiteral("city"), true, QStringLiteral("410100X"));
     mainWindowOf(out, QStringLiteral("central"), true, QStringLiteral("411001X"));
     mainWindowOf(out, QStringLiteral("expert"), false, QStringLiteral("sjzj01"));
+    statisticsOf(out);
     {
         YearsWindow years;
         save(years, out + QStringLiteral("/years.png"));
