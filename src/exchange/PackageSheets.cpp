@@ -2,6 +2,7 @@
 
 #include "component/Workbook.h"
 #include "exchange/PackageArchive.h"
+#include "exchange/ReadAhead.h"
 
 namespace kv {
 
@@ -34,8 +35,14 @@ bool PackageFileSheets::scan(CllFile::RowHandler &handler, QString *error)
     m_scanned = true;
     m_checksum = stream.checksum();
     QString cllError;
-    const bool read =
-        CllFile::scan([&stream](char *buffer, qint64 size) { return stream.read(buffer, size); }, handler, cllError);
+    bool read = false;
+    {
+        // The member is decompressed on a second thread while its rows are read and merged here.
+        ReadAhead ahead([&stream](char *buffer, qint64 size) { return stream.read(buffer, size); });
+        read =
+            CllFile::scan([&ahead](char *buffer, qint64 size) { return ahead.read(buffer, size); }, handler, cllError);
+        ahead.finish(); // the stream's error is read below, once the thread has let go of it
+    }
     if (!stream.error().isEmpty())
         *error = stream.error();
     else if (!read && !cllError.isEmpty())
