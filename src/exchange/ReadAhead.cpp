@@ -92,6 +92,7 @@ qint64 ReadAhead::read(char *buffer, qint64 size)
         return 0;
     if (m_at >= m_current.size() && !nextChunk()) {
         const std::lock_guard lock(m_mutex);
+        m_failedAtReader = m_endCode < 0;
         return m_endCode;
     }
     const size_t n = std::min(size_t(size), m_current.size() - m_at);

@@ -29,6 +29,9 @@ public:
     qint64 read(char *buffer, qint64 size);
     // Stops the thread and waits for it; afterwards the source may be looked at again.
     void finish();
+    // True once read() has answered -1: the reader got as far as the source's failure (the thread may have met
+    // it earlier, while the reader stopped for reasons of its own).
+    bool failedAtReader() const { return m_failedAtReader; }
 
 private:
     void produce();
@@ -48,6 +51,7 @@ private:
 
     std::vector<char> m_current; // the reader's chunk
     size_t m_at = 0;
+    bool m_failedAtReader = false;
     std::thread m_thread;
 };
 
