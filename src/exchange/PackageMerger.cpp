@@ -1055,6 +1055,8 @@ public:
             break;
         }
     }
+    // Rows changed by the last run().
+    int changes() const { return sqlite3_changes(sqlite3_db_handle(m_statement)); }
     bool run()
     {
         const int rc = sqlite3_step(m_statement);
@@ -1334,12 +1336,12 @@ private:
     {
         if (!m_whileChecking && (!m_plan->hasRows || !m_plan->firstCellFilled))
             return true;
-        m_update = std::make_unique<QSqlQuery>(Connection(m.db()));
-        const bool prepared = !m_plan->table.isEmpty() &&
-                              m_update->prepare(QStringLiteral("update ") + m_plan->table +
-                                                QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and "
-                                                               "dwbm = ? and toqcid is not ?"));
-        if (!prepared) {
+        if (!m_plan->table.isEmpty())
+            m_update = std::make_unique<DirectStatement>(
+                sqliteHandle(m.db()), QStringLiteral("update ") + m_plan->table +
+                                          QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ? and "
+                                                         "toqcid is not ?"));
+        if (!m_update || !m_update->isValid()) {
             switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
             case After::Stop:
                 return stop();
@@ -1358,11 +1360,22 @@ private:
 
     bool update(const RowCells &cells, int r)
     {
-        for (size_t k = 0; k < kLinkColumns.size(); ++k)
-            m_update->bindValue(int(k), boundValue(cells.text(kLinkColumns[k]), m_linkKinds[k]));
-        // Only links that change are written and counted.
-        m_update->bindValue(int(kLinkColumns.size()), boundValue(cells.text(kLinkColumns[0]), m_linkKinds[0]));
-        if (!m_update->exec()) {
+        for (size_t k = 0; k < kLinkColumns.size(); ++k) {
+            // Only links that change are written and counted: the link is bound again for the last parameter.
+            const int column = kLinkColumns[k];
+            if (const Text *text = cells.plain(column)) {
+                const BoundBytes value = boundBytes(text->utf8, m_linkKinds[k], m_linkScratch[k]);
+                m_update->bind(int(k), value);
+                if (k == 0)
+                    m_update->bind(int(kLinkColumns.size()), value);
+            } else {
+                const QVariant value = boundValue(cells.text(column), m_linkKinds[k]);
+                m_update->bind(int(k), value);
+                if (k == 0)
+                    m_update->bind(int(kLinkColumns.size()), value);
+            }
+        }
+        if (!m_update->run()) {
             switch (afterFailure(rowPlace(m_plan->label, r))) {
             case After::Stop:
                 return stop();
@@ -1373,7 +1386,7 @@ private:
                 return true;
             }
         }
-        m_table.updated += std::max(0, m_update->numRowsAffected());
+        m_table.updated += m_update->changes();
         return true;
     }
 
@@ -1388,10 +1401,11 @@ private:
     TableMergeResult m_table;
     Mode m_mode = Mode::Ignore;
     std::unique_ptr<DirectStatement> m_insert;
-    std::unique_ptr<QSqlQuery> m_update;
+    std::unique_ptr<DirectStatement> m_update;
     QVector<ValueKind> m_kinds;
     std::vector<std::string> m_scratch; // per sheet column: a text with its apostrophes replaced
     std::array<ValueKind, 4> m_linkKinds{};
+    std::array<std::string, 4> m_linkScratch; // per link column: a text with its apostrophes replaced
     int m_pendingSkipped = 0;
     std::vector<HeldRow> m_held;
 };
