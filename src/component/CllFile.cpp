@@ -569,6 +569,18 @@ public:
 
     qint64 integer(qint64 min, qint64 max, const char *what)
     {
+        // Plain digits, as row and column numbers are written, go without the floating-point parser.
+        skipBlanks();
+        const char *p = m_p;
+        qint64 digits = 0;
+        while (p < m_end && p - m_p < 15 && *p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p++ - '0');
+        if (p > m_p && (p >= m_end || !(std::isdigit(static_cast<unsigned char>(*p)) || std::strchr("+-.eE", *p)))) {
+            if (digits < min || digits > max)
+                fail(tr("数值超出范围：%1 = %2").arg(QString::fromLatin1(what)).arg(double(digits)));
+            m_p = p;
+            return digits;
+        }
         const double value = number();
         if (value != std::floor(value) || value < double(min) || value > double(max))
             fail(tr("数值超出范围：%1 = %2").arg(QString::fromLatin1(what)).arg(value));

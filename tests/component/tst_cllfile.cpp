@@ -328,6 +328,9 @@ private slots:
         QTest::newRow("cells before size") << head + R"("sheets":[{"cells":[[1,["x"]]],"columns":3,"rows":3}]})";
         QTest::newRow("cell beyond columns") << head + sheet + R"("cells":[[1,["a","b","c","d"]]]}]})";
         QTest::newRow("row beyond rows") << head + sheet + R"("cells":[[3,["a"]]]}]})";
+        QTest::newRow("fractional row number") << head + sheet + R"("cells":[[1.5,["a"]]]}]})";
+        QTest::newRow("row number in exponent form") << head + sheet + R"("cells":[[1e9,["a"]]]}]})";
+        QTest::newRow("negative column width") << head + sheet + R"("columnWidths":[-2]}]})";
         QTest::newRow("rows out of order") << head + sheet + R"("cells":[[2,["a"]],[1,["b"]]]}]})";
         QTest::newRow("unknown format index") << head + sheet + R"("cells":[[1,[{"text":"a","format":7}]]]}]})";
         QTest::newRow("number and text") << head + sheet + R"("cells":[[1,[{"text":"a","number":1}]]]}]})";
