@@ -349,17 +349,25 @@ char32_t codePointAt(std::string_view text, size_t at, size_t *length)
     return code;
 }
 
+// True when the character starting with `lead` is no blank, without decoding it: printable ASCII, and every
+// character from U+4000 on (the blanks beyond ASCII lie in U+0085..U+3000).
+bool plainlyNoBlank(char lead)
+{
+    const auto c = static_cast<unsigned char>(lead);
+    return (c > 0x20 && c < 0x7f) || c >= 0xe4;
+}
+
 // Without the blanks QString::trimmed() removes; `text` is valid UTF-8.
 std::string_view trimmedBytes(std::string_view text)
 {
     size_t length = 0;
-    while (!text.empty() && QChar::isSpace(codePointAt(text, 0, &length)))
+    while (!text.empty() && !plainlyNoBlank(text.front()) && QChar::isSpace(codePointAt(text, 0, &length)))
         text.remove_prefix(length);
     while (!text.empty()) {
         size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80)
             --start;
-        if (!QChar::isSpace(codePointAt(text, start, &length)))
+        if (plainlyNoBlank(text[start]) || !QChar::isSpace(codePointAt(text, start, &length)))
             break;
         text.remove_suffix(text.size() - start);
     }
