@@ -453,8 +453,7 @@ public:
     {
         expect('"');
         const char *start = m_p;
-        while (m_p < m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20)
-            ++m_p;
+        bool plain = scanPlainText();
         std::string_view bytes;
         if (m_p < m_end && *m_p == '"') {
             checkLength(m_p - start);
@@ -464,11 +463,42 @@ public:
             scratch.assign(start, size_t(m_p - start));
             readEscaped(scratch);
             bytes = scratch;
+            plain = false;
         }
-        if (isPlainlyValidUtf8(bytes) || QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8())
+        if (plain || isPlainlyValidUtf8(bytes) || QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8())
             return bytes;
         scratch = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
         return scratch;
+    }
+
+    // Moves to the end of a text's unescaped run (its closing quote, a backslash, a control character or the
+    // buffer's end) and checks the bytes passed on the way: true when they are plainly valid UTF-8, as
+    // isPlainlyValidUtf8() would find, in one pass instead of two.
+    bool scanPlainText()
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(m_p);
+        const auto *end = reinterpret_cast<const unsigned char *>(m_end);
+        auto continuation = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+        bool plain = true;
+        while (p < end) {
+            const unsigned char c = *p;
+            if (c < 0x80) {
+                if (c == '"' || c == '\\' || c < 0x20)
+                    break;
+                ++p;
+            } else if (c >= 0xe1 && c <= 0xec && end - p >= 3 && continuation(p[1]) && continuation(p[2])) {
+                p += 3;
+            } else if (c >= 0xc2 && c <= 0xdf && end - p >= 2 && continuation(p[1])) {
+                p += 2;
+            } else if (c == 0xef && end - p >= 3 && p[1] >= 0xbc && p[1] <= 0xbe && continuation(p[2])) {
+                p += 3;
+            } else {
+                plain = false; // a rarer form: the caller checks the text as a whole
+                ++p;
+            }
+        }
+        m_p = reinterpret_cast<const char *>(p);
+        return plain;
     }
 
     // The rest of a text after its first escape or control character, decoded and appended to `bytes`.
@@ -539,6 +569,18 @@ public:
 
     qint64 integer(qint64 min, qint64 max, const char *what)
     {
+        // Plain digits, as row and column numbers are written, go without the floating-point parser.
+        skipBlanks();
+        const char *p = m_p;
+        qint64 digits = 0;
+        while (p < m_end && p - m_p < 15 && *p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p++ - '0');
+        if (p > m_p && (p >= m_end || !(std::isdigit(static_cast<unsigned char>(*p)) || std::strchr("+-.eE", *p)))) {
+            if (digits < min || digits > max)
+                fail(tr("数值超出范围：%1 = %2").arg(QString::fromLatin1(what)).arg(double(digits)));
+            m_p = p;
+            return digits;
+        }
         const double value = number();
         if (value != std::floor(value) || value < double(min) || value > double(max))
             fail(tr("数值超出范围：%1 = %2").arg(QString::fromLatin1(what)).arg(value));

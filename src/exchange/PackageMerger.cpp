@@ -12,12 +12,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace kv {
 
@@ -38,6 +44,26 @@ QString cellText(const Sheet &head, const Sheet::Row &row, int column)
 
 using Text = CllFile::RowHandler::Text;
 
+std::string_view trimmedBytes(std::string_view text);
+bool isNullBytes(std::string_view text);
+
+// What packageText() makes of a text given as valid UTF-8: a view into `utf8`, or into `scratch` when an
+// apostrophe had to be replaced.
+std::string_view packageBytes(std::string_view utf8, std::string &scratch)
+{
+    const std::string_view t = trimmedBytes(utf8);
+    if (t.find('\'') == std::string_view::npos)
+        return t;
+    scratch.clear();
+    for (const char c : t) {
+        if (c == '\'')
+            scratch += "\xEF\xBC\x87"; // U+FF07, the full-width apostrophe
+        else
+            scratch += c;
+    }
+    return scratch;
+}
+
 // A data row as the passes read it: built cells, and the plain texts as UTF-8 bytes when the reader handed them
 // over so.
 struct RowCells
@@ -52,6 +78,15 @@ struct RowCells
             return nullptr;
         const Text &t = (*texts)[size_t(column)];
         return t.plain ? &t : nullptr;
+    }
+    // The cell's text as packageText() gives it, in UTF-8; `scratch` holds it when it is not a view of the row.
+    std::string_view packageBytes(int column, std::string &scratch) const
+    {
+        if (const Text *t = plain(column))
+            return kv::packageBytes(t->utf8, scratch);
+        const QByteArray utf8 = PackageMerger::packageText(text(column)).toUtf8();
+        scratch.assign(utf8.constData(), size_t(utf8.size()));
+        return scratch;
     }
     QString text(int column) const
     {
@@ -73,6 +108,10 @@ struct RowCells
 // A row takes part when its first cell holds a value; rows without one are left out.
 bool isDataRow(const RowCells &cells)
 {
+    if (const Text *t = cells.plain(1)) {
+        const std::string_view first = trimmedBytes(t->utf8);
+        return !first.empty() && !isNullBytes(first);
+    }
     const QString first = cells.text(1).trimmed();
     return !first.isEmpty() && !isNullText(first);
 }
@@ -310,17 +349,25 @@ char32_t codePointAt(std::string_view text, size_t at, size_t *length)
     return code;
 }
 
+// True when the character starting with `lead` is no blank, without decoding it: printable ASCII, and every
+// character from U+4000 on (the blanks beyond ASCII lie in U+0085..U+3000).
+bool plainlyNoBlank(char lead)
+{
+    const auto c = static_cast<unsigned char>(lead);
+    return (c > 0x20 && c < 0x7f) || c >= 0xe4;
+}
+
 // Without the blanks QString::trimmed() removes; `text` is valid UTF-8.
 std::string_view trimmedBytes(std::string_view text)
 {
     size_t length = 0;
-    while (!text.empty() && QChar::isSpace(codePointAt(text, 0, &length)))
+    while (!text.empty() && !plainlyNoBlank(text.front()) && QChar::isSpace(codePointAt(text, 0, &length)))
         text.remove_prefix(length);
     while (!text.empty()) {
         size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80)
             --start;
-        if (!QChar::isSpace(codePointAt(text, start, &length)))
+        if (plainlyNoBlank(text[start]) || !QChar::isSpace(codePointAt(text, start, &length)))
             break;
         text.remove_suffix(text.size() - start);
     }
@@ -570,6 +617,54 @@ bool PackageMerger::planSheet(int index, const Sheet &sheet, const QString &year
     return true;
 }
 
+namespace {
+
+// Keys of a sheet and the row each was first seen in; the keys' bytes live in blocks that never move.
+class KeyRows
+{
+public:
+    // The row `key` was first seen in: `row` when the key is new, which is then remembered.
+    int firstRow(std::string_view key, int row)
+    {
+        const auto found = m_rows.find(key);
+        if (found != m_rows.end())
+            return found->second;
+        m_rows.emplace(store(key), row);
+        return row;
+    }
+    void clear()
+    {
+        m_rows.clear();
+        m_blocks.clear();
+        m_next = nullptr;
+        m_free = 0;
+    }
+
+private:
+    std::string_view store(std::string_view key)
+    {
+        if (!m_next || key.size() > m_free) {
+            const size_t size = std::max(key.size(), kBlockSize);
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        std::memcpy(m_next, key.data(), key.size());
+        const std::string_view stored(m_next, key.size());
+        m_next += key.size();
+        m_free -= key.size();
+        return stored;
+    }
+
+    static constexpr size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    size_t m_free = 0;
+    std::unordered_map<std::string_view, int> m_rows;
+};
+
+} // namespace
+
 // The first pass: reads the package once, plans its sheets and gathers what the checks need (the first repeated
 // key and the first row outside the scope of every sheet, the unit sheet's rows), keeping no data row.
 class PackageMerger::ValidationPass final : public CllFile::RowHandler
@@ -598,6 +693,7 @@ public:
         plans.append(plan);
         m_current = int(plans.size()) - 1;
         m_keys.clear();
+        m_unitInScope = false;
         return true;
     }
 
@@ -637,11 +733,20 @@ public:
             return;
         if (!plan.keyColumns.isEmpty() && plan.keyError.isEmpty())
             checkKey(plan, cells, r);
-        const QString unit = packageText(cells.text(plan.unitColumn));
-        if (index == 0 && m.m_kind == PackageKind::Upward)
-            unitRows.append({unit, packageText(cells.text(plan.parentColumn)), r});
-        else if (plan.scopeError.isEmpty())
-            plan.scopeError = m.scopeViolation(plan, r, unit);
+        if (index == 0 && m.m_kind == PackageKind::Upward) {
+            unitRows.append({packageText(cells.text(plan.unitColumn)), packageText(cells.text(plan.parentColumn)), r});
+            return;
+        }
+        if (!plan.scopeError.isEmpty())
+            return;
+        // Rows come unit by unit: a unit found in scope is not looked up again for its next rows.
+        const std::string_view unit = cells.packageBytes(plan.unitColumn, m_scratch);
+        if (m_unitInScope && unit == m_lastUnitInScope)
+            return;
+        plan.scopeError = m.scopeViolation(plan, r, QString::fromUtf8(unit.data(), qsizetype(unit.size())));
+        m_unitInScope = plan.scopeError.isEmpty();
+        if (m_unitInScope)
+            m_lastUnitInScope.assign(unit);
     }
 
     bool sheetEnded(int index, const Sheet &) override
@@ -680,17 +785,18 @@ public:
 private:
     void checkKey(SheetPlan &plan, const RowCells &cells, int r)
     {
-        QStringList key;
-        for (int j : std::as_const(plan.keyColumns))
-            key << packageText(cells.text(j));
-        const QString joined = key.join(QChar(0x1f));
-        const auto seen = m_keys.constFind(joined);
-        if (seen == m_keys.constEnd()) {
-            m_keys.insert(joined, r);
-            return;
+        m_key.clear();
+        for (qsizetype i = 0; i < plan.keyColumns.size(); ++i) {
+            if (i > 0)
+                m_key += '\x1f';
+            m_key += cells.packageBytes(plan.keyColumns.at(i), m_scratch);
         }
+        const int first = m_keys.firstRow(m_key, r);
+        if (first == r)
+            return;
+        const QStringList key = QString::fromUtf8(m_key.data(), qsizetype(m_key.size())).split(QChar(0x1f));
         plan.keyError = QStringLiteral("上报文件格式不正确：") + rowPlace(plan.sheetLabel, r) + QStringLiteral("与第") +
-                        QString::number(*seen) + QStringLiteral("行重复（") + key.join(QStringLiteral("，")) +
+                        QString::number(first) + QStringLiteral("行重复（") + key.join(QStringLiteral("，")) +
                         QStringLiteral("）");
         m_keys.clear(); // one repeated key per sheet is reported
     }
@@ -698,7 +804,11 @@ private:
     PackageMerger &m;
     QString m_year;
     int m_current = -1;
-    QHash<QString, int> m_keys; // the current sheet's keys and their first rows
+    KeyRows m_keys;             // the current sheet's keys and their first rows
+    std::string m_key;          // the row's key being built
+    std::string m_scratch;      // a cell's text with its apostrophes replaced
+    bool m_unitInScope = false; // m_lastUnitInScope is a unit of the package's scope
+    std::string m_lastUnitInScope;
 };
 
 bool PackageMerger::readRegistryScope()
@@ -953,6 +1063,8 @@ public:
             break;
         }
     }
+    // Rows changed by the last run().
+    int changes() const { return sqlite3_changes(sqlite3_db_handle(m_statement)); }
     bool run()
     {
         const int rc = sqlite3_step(m_statement);
@@ -1232,12 +1344,12 @@ private:
     {
         if (!m_whileChecking && (!m_plan->hasRows || !m_plan->firstCellFilled))
             return true;
-        m_update = std::make_unique<QSqlQuery>(Connection(m.db()));
-        const bool prepared = !m_plan->table.isEmpty() &&
-                              m_update->prepare(QStringLiteral("update ") + m_plan->table +
-                                                QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and "
-                                                               "dwbm = ? and toqcid is not ?"));
-        if (!prepared) {
+        if (!m_plan->table.isEmpty())
+            m_update = std::make_unique<DirectStatement>(
+                sqliteHandle(m.db()), QStringLiteral("update ") + m_plan->table +
+                                          QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ? and "
+                                                         "toqcid is not ?"));
+        if (!m_update || !m_update->isValid()) {
             switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
             case After::Stop:
                 return stop();
@@ -1256,11 +1368,22 @@ private:
 
     bool update(const RowCells &cells, int r)
     {
-        for (size_t k = 0; k < kLinkColumns.size(); ++k)
-            m_update->bindValue(int(k), boundValue(cells.text(kLinkColumns[k]), m_linkKinds[k]));
-        // Only links that change are written and counted.
-        m_update->bindValue(int(kLinkColumns.size()), boundValue(cells.text(kLinkColumns[0]), m_linkKinds[0]));
-        if (!m_update->exec()) {
+        for (size_t k = 0; k < kLinkColumns.size(); ++k) {
+            // Only links that change are written and counted: the link is bound again for the last parameter.
+            const int column = kLinkColumns[k];
+            if (const Text *text = cells.plain(column)) {
+                const BoundBytes value = boundBytes(text->utf8, m_linkKinds[k], m_linkScratch[k]);
+                m_update->bind(int(k), value);
+                if (k == 0)
+                    m_update->bind(int(kLinkColumns.size()), value);
+            } else {
+                const QVariant value = boundValue(cells.text(column), m_linkKinds[k]);
+                m_update->bind(int(k), value);
+                if (k == 0)
+                    m_update->bind(int(kLinkColumns.size()), value);
+            }
+        }
+        if (!m_update->run()) {
             switch (afterFailure(rowPlace(m_plan->label, r))) {
             case After::Stop:
                 return stop();
@@ -1271,7 +1394,7 @@ private:
                 return true;
             }
         }
-        m_table.updated += std::max(0, m_update->numRowsAffected());
+        m_table.updated += m_update->changes();
         return true;
     }
 
@@ -1286,10 +1409,11 @@ private:
     TableMergeResult m_table;
     Mode m_mode = Mode::Ignore;
     std::unique_ptr<DirectStatement> m_insert;
-    std::unique_ptr<QSqlQuery> m_update;
+    std::unique_ptr<DirectStatement> m_update;
     QVector<ValueKind> m_kinds;
     std::vector<std::string> m_scratch; // per sheet column: a text with its apostrophes replaced
     std::array<ValueKind, 4> m_linkKinds{};
+    std::array<std::string, 4> m_linkScratch; // per link column: a text with its apostrophes replaced
     int m_pendingSkipped = 0;
     std::vector<HeldRow> m_held;
 };

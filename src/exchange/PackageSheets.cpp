@@ -2,6 +2,7 @@
 
 #include "component/Workbook.h"
 #include "exchange/PackageArchive.h"
+#include "exchange/ReadAhead.h"
 
 namespace kv {
 
@@ -34,9 +35,18 @@ bool PackageFileSheets::scan(CllFile::RowHandler &handler, QString *error)
     m_scanned = true;
     m_checksum = stream.checksum();
     QString cllError;
-    const bool read =
-        CllFile::scan([&stream](char *buffer, qint64 size) { return stream.read(buffer, size); }, handler, cllError);
-    if (!stream.error().isEmpty())
+    bool read = false;
+    bool streamFailed = false;
+    {
+        // The member is decompressed on a second thread while its rows are read and merged here.
+        ReadAhead ahead([&stream](char *buffer, qint64 size) { return stream.read(buffer, size); });
+        read =
+            CllFile::scan([&ahead](char *buffer, qint64 size) { return ahead.read(buffer, size); }, handler, cllError);
+        ahead.finish(); // the stream's error is read below, once the thread has let go of it
+        // Damage the thread found beyond the point where the reading stopped does not change its reason.
+        streamFailed = !stream.error().isEmpty() && (read || ahead.failedAtReader());
+    }
+    if (streamFailed)
         *error = stream.error();
     else if (!read && !cllError.isEmpty())
         *error = QStringLiteral("上报文件中的数据文件无法读取：") + cllError;

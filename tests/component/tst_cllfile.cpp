@@ -91,9 +91,13 @@ public:
         if (plain.size() != data.cells.size())
             return false;
         QStringList cells;
-        for (size_t c = 0; c < plain.size(); ++c)
-            cells << (plain[c].plain ? QString::fromUtf8(plain[c].utf8.data(), qsizetype(plain[c].utf8.size()))
-                                     : head.displayText(data.cells[c]));
+        for (size_t c = 0; c < plain.size(); ++c) {
+            const QByteArrayView utf8(plain[c].utf8.data(), qsizetype(plain[c].utf8.size()));
+            if (plain[c].plain && !utf8.isValidUtf8())
+                cells << QStringLiteral("<not UTF-8>"); // the bytes go to the database as they are
+            else
+                cells << (plain[c].plain ? QString::fromUtf8(utf8) : head.displayText(data.cells[c]));
+        }
         lines << QStringLiteral("%1:%2 %3").arg(index).arg(r).arg(cells.join(QLatin1Char('|')));
         return true;
     }
@@ -165,6 +169,7 @@ private slots:
         Workbook book;
         buildRichWorkbook(book);
         book.setCellText(2, 3, 1, QStringLiteral("\u3000档案\u00a0 "));
+        book.setCellText(3, 4, 1, QStringLiteral("标记"));
         QByteArray bytes = book.toCll();
         if (oneLine)
             bytes.replace('\n', ' ');
@@ -173,6 +178,12 @@ private slots:
         const qsizetype at30 = bytes.indexOf("\"30\"");
         QVERIFY(at30 > 0);
         bytes.replace(at30, 4, "\"3\xff\xed\xa0\x80\\ud800\\u00e9\xc3\"");
+        // The same without escapes: cut and valid sequences of every length, one cut by the closing quote.
+        const qsizetype marked = bytes.indexOf("\"标记\"");
+        QVERIFY(marked > 0);
+        bytes.replace(marked, qsizetype(strlen("\"标记\"")),
+                      "\"标\xe6\x96"
+                      "a\xf0\x9f\x98\x80\xef\xbc\x87\xc3\xa9\xe8\"");
         Workbook whole;
         QVERIFY2(whole.fromCll(bytes), qPrintable(whole.errorString()));
         qsizetype at = 0;
@@ -317,6 +328,9 @@ private slots:
         QTest::newRow("cells before size") << head + R"("sheets":[{"cells":[[1,["x"]]],"columns":3,"rows":3}]})";
         QTest::newRow("cell beyond columns") << head + sheet + R"("cells":[[1,["a","b","c","d"]]]}]})";
         QTest::newRow("row beyond rows") << head + sheet + R"("cells":[[3,["a"]]]}]})";
+        QTest::newRow("fractional row number") << head + sheet + R"("cells":[[1.5,["a"]]]}]})";
+        QTest::newRow("row number in exponent form") << head + sheet + R"("cells":[[1e9,["a"]]]}]})";
+        QTest::newRow("negative column width") << head + sheet + R"("columnWidths":[-2]}]})";
         QTest::newRow("rows out of order") << head + sheet + R"("cells":[[2,["a"]],[1,["b"]]]}]})";
         QTest::newRow("unknown format index") << head + sheet + R"("cells":[[1,[{"text":"a","format":7}]]]}]})";
         QTest::newRow("number and text") << head + sheet + R"("cells":[[1,[{"text":"a","number":1}]]]}]})";

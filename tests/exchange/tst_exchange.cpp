@@ -619,6 +619,8 @@ void TestExchange::malformedPackages_data()
     QTest::newRow("row of another unit") << QStringLiteral("scope") << QStringLiteral("不属于单位");
     QTest::newRow("project twice") << QStringLiteral("duplicate")
                                    << QStringLiteral("工作表“项目表”第2行与第1行重复（410100001，0，1）");
+    QTest::newRow("project twice, once within blanks")
+        << QStringLiteral("duplicate-blanks") << QStringLiteral("工作表“项目表”第2行与第1行重复（410100001，0，1）");
     QTest::newRow("hostile unit code") << QStringLiteral("code") << QStringLiteral("单位编码与上报单位不符");
     QTest::newRow("hostile year") << QStringLiteral("year") << QStringLiteral("年度无效");
 }
@@ -678,6 +680,8 @@ void TestExchange::malformedPackages()
             book.setCellNote(4, 0, 1, QStringLiteral("'; drop table tbldw; --"));
         else if (kind == QLatin1String("duplicate"))
             book.setCellText(1, 2, 1, book.cellText(1, 1, 1)); // the second project takes the first one's serial
+        else if (kind == QLatin1String("duplicate-blanks"))
+            book.setCellText(1, 2, 1, QStringLiteral(" ") + book.cellText(1, 1, 1) + QStringLiteral("\u3000"));
         else if (kind == QLatin1String("scope"))
             book.setCellText(3, 2, 1, OtherUnit);
         else if (kind == QLatin1String("code"))

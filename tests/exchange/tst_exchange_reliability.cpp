@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <cstdio>
 #include <sqlite3.h>
@@ -307,6 +308,7 @@ class TestExchangeReliability : public QObject
 private slots:
     void killedCollection();
     void ioFailureAtEveryWrite();
+    void damagedMemberRolledBack();
 };
 
 void TestExchangeReliability::killedCollection()
@@ -459,6 +461,41 @@ void TestExchangeReliability::ioFailureAtEveryWrite()
                                         "\"收集失败\" shown every time")
                              .arg(writes)
                              .arg(rolledBack);
+}
+
+// The member's checksum, stored in its local header and in the central directory, no longer fits its bytes: the
+// damage shows only when the decompressing thread reaches the member's end, after every row has been merged.
+void TestExchangeReliability::damagedMemberRolledBack()
+{
+    TestInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString package = inst.path(QStringLiteral("city.ws"));
+    QMap<QString, QStringList> after;
+    QVERIFY(PrepareCollection(package, 1500, &after));
+    const QMap<QString, QStringList> before = State();
+
+    QFile file(package);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray zip = file.readAll();
+    QVERIFY(zip.startsWith("PK\x03\x04"));
+    const qsizetype central = zip.lastIndexOf("PK\x01\x02");
+    QVERIFY(central > 0);
+    const auto le32 = [&zip](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    // Longer than the four chunks of 256 KB the thread reads ahead: rows are merged while it still decompresses.
+    QVERIFY(le32(22) > 4 * 256 * 1024);
+    QCOMPARE(le32(14), le32(central + 16));
+    zip[14] = char(zip.at(14) ^ 0x5a);
+    zip[central + 16] = char(zip.at(central + 16) ^ 0x5a);
+    QVERIFY(file.seek(0) && file.write(zip) == zip.size());
+    file.close();
+
+    const CollectionOutcome outcome = Collector(PackageKind::Upward, Province).run({package}, Year, {});
+    QCOMPARE(outcome.status, CollectionOutcome::Failed);
+    QCOMPARE(outcome.files.size(), 1);
+    QCOMPARE(outcome.files.first().error, QStringLiteral("上报文件已损坏"));
+    QVERIFY(!outcome.files.first().merged);
+    QCOMPARE(IntegrityCheck(), QStringLiteral("ok"));
+    QCOMPARE(State(), before);
 }
 
 // The child mode collects one package into an installation and exits; the parent kills it on the way.
