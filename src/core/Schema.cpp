@@ -288,6 +288,8 @@ bool stepFails(int step)
 } // namespace
 
 namespace {
+constexpr qint64 kCompactionMapBytes = qint64(1) << 30;
+
 // The compacted copy and whatever SQLite keeps beside it while writing it (a failed write, a full disk).
 void removeCompactionFiles(const QString &target)
 {
@@ -327,7 +329,11 @@ bool CompactMainDatabase()
     const QStorageInfo disk(QFileInfo(source).absolutePath());
     if (stepFails(1) || (disk.isValid() && disk.bytesAvailable() < 2 * QFileInfo(source).size()))
         return false;
+    // The copy and its check read the file through a memory map: fewer copies of each page than the page
+    // cache's reads. The map is dropped again before anything else runs on the connection.
+    ExecuteRawSql(QStringLiteral("PRAGMA main.mmap_size=%1").arg(kCompactionMapBytes));
     const bool copied = !stepFails(2) && ExecuteRawSql(QStringLiteral("VACUUM main INTO ?"), {target});
+    ExecuteRawSql(QStringLiteral("PRAGMA main.mmap_size=0"));
     bool verified = false;
     if (copied && !stepFails(3)) {
         // Check the copy on a connection of its own before it replaces anything.
@@ -338,6 +344,7 @@ bool CompactMainDatabase()
             check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (check.open()) {
                 QSqlQuery q(check);
+                q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactionMapBytes));
                 // A fresh copy written by SQLite itself: the page and record checks find a damaged write; the
                 // index-against-table comparison of integrity_check would only cost time here.
                 verified = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
