@@ -290,6 +290,14 @@ bool stepFails(int step)
 namespace {
 constexpr qint64 kCompactionMapBytes = qint64(1) << 30;
 
+// Sets the main file's memory map, apart from the statements whose errors the start-up reads.
+void mapMainDatabase(qint64 bytes)
+{
+    QSqlQuery map(Connection());
+    map.exec(QStringLiteral("PRAGMA main.mmap_size=%1").arg(bytes));
+    map.finish();
+}
+
 // The compacted copy and whatever SQLite keeps beside it while writing it (a failed write, a full disk).
 void removeCompactionFiles(const QString &target)
 {
@@ -331,9 +339,9 @@ bool CompactMainDatabase()
         return false;
     // The copy and its check read the file through a memory map: fewer copies of each page than the page
     // cache's reads. The map is dropped again before anything else runs on the connection.
-    ExecuteRawSql(QStringLiteral("PRAGMA main.mmap_size=%1").arg(kCompactionMapBytes));
+    mapMainDatabase(kCompactionMapBytes);
     const bool copied = !stepFails(2) && ExecuteRawSql(QStringLiteral("VACUUM main INTO ?"), {target});
-    ExecuteRawSql(QStringLiteral("PRAGMA main.mmap_size=0"));
+    mapMainDatabase(0);
     bool verified = false;
     if (copied && !stepFails(3)) {
         // Check the copy on a connection of its own before it replaces anything.
