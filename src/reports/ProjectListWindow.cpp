@@ -2,6 +2,7 @@
 
 #include "component/Workbook.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 #include "ui_ProjectListWindow.h"
@@ -23,6 +24,13 @@ ProjectListWindow::ProjectListWindow(QWidget *parent)
     m_ui->SB->addWidget(m_ui->SB_panel2, 1);
     m_ui->SB->addPermanentWidget(m_ui->ProgressBar1);
     m_ui->CobUserGX->addItems({kAnd, kOr});
+    // The relation only means something between two ticked reviews.
+    const auto relateBoth = [this] {
+        m_ui->CobUserGX->setEnabled(m_ui->ChkZJ->isChecked() && m_ui->ChkZY->isChecked());
+    };
+    connect(m_ui->ChkZJ, &QCheckBox::toggled, this, relateBoth);
+    connect(m_ui->ChkZY, &QCheckBox::toggled, this, relateBoth);
+    relateBoth();
     // No state is chosen until the user picks one.
     m_ui->CobZT->addItems(ReviewStateChoices());
     m_ui->CobZT->setCurrentIndex(-1);

@@ -12,11 +12,14 @@
 #include "core/Session.h"
 #include "reports/BudgetSummary.h"
 #include "reports/BudgetSummaryWindow.h"
+#include "reports/ControlNumberWindow.h"
 #include "reports/ControlNumbers.h"
 #include "reports/ListTemplates.h"
 #include "reports/ProcessStatistics.h"
+#include "reports/ProcessStatisticsWindow.h"
 #include "reports/ProjectListWindow.h"
 #include "reports/ProjectLists.h"
+#include "reports/RepeatedProjectWindow.h"
 #include "review/ReviewStore.h"
 #include "session/LoginService.h"
 #include "session/ManagementMainWindow.h"
@@ -282,7 +285,15 @@ private slots:
         DRIVE(d, click(QStringLiteral("CmdOk")));
         window.setChoice(QStringLiteral("410122,410102"), QStringLiteral("中牟县,中原区"));
         DRIVE(d, click(QStringLiteral("CmdOk")));
+        QComboBox *relation = nullptr;
+        QCheckBox *central = nullptr;
+        DRIVE(d, find(QStringLiteral("CobUserGX"), &relation));
+        DRIVE(d, find(QStringLiteral("ChkZY"), &central));
         expert->setChecked(true);
+        QVERIFY(!relation->isEnabled()); // "与"/"或" relate two ticked reviews only
+        central->setChecked(true);
+        QVERIFY(relation->isEnabled());
+        central->setChecked(false);
         DRIVE(d, click(QStringLiteral("CmdOk")));
         QCOMPARE(ui->texts(),
                  (QStringList{"请选择待查询年度", "请选择待查询行政区划", "请选择专家或中央", "请选择审核状态"}));
@@ -337,8 +348,7 @@ private slots:
         QCOMPARE(cellsWithPlaceholders(book), QStringList{});
     }
 
-    // The main window opens both tables of the list window by name, with their captions and templates, and the
-    // budget window.
+    // The main window opens every statistics window by name, with its caption and template.
     void mainWindowCommands_data()
     {
         QTest::addColumn<QString>("command");
@@ -351,6 +361,22 @@ private slots:
                                     << "审核过程表.cll";
         QTest::newRow("mnuYSHZFWB") << "mnuYSHZFWB" << BudgetSummaryWindow::WindowName << "预算汇总发文表"
                                     << "预算汇总发文.cll";
+        QTest::newRow("mnuGCHZB") << "mnuGCHZB"
+                                  << "frm_按行政区划统计窗口2"
+                                  << "过程汇总表"
+                                  << "过程汇总.cll";
+        QTest::newRow("mnuGCTJB") << "mnuGCTJB"
+                                  << "frm_按行政区划统计窗口2"
+                                  << "过程统计表"
+                                  << "过程统计表.cll";
+        QTest::newRow("mnuKZS") << "mnuKZS"
+                                << "frm_控制数维护"
+                                << "控制数"
+                                << "控制数.cll";
+        QTest::newRow("mnuCFXMTJ") << "mnuCFXMTJ"
+                                   << "frm_重复项目统计"
+                                   << "重复项目统计"
+                                   << "重复项目列表.cll";
     }
     void mainWindowCommands()
     {
@@ -362,6 +388,12 @@ private slots:
                        [](QWidget *parent) -> QDialog * { return new ProjectListWindow(parent); });
         RegisterWindow(BudgetSummaryWindow::WindowName,
                        [](QWidget *parent) -> QDialog * { return new BudgetSummaryWindow(parent); });
+        RegisterWindow(QStringLiteral("frm_按行政区划统计窗口2"),
+                       [](QWidget *parent) -> QDialog * { return new ProcessStatisticsWindow(parent); });
+        RegisterWindow(QStringLiteral("frm_控制数维护"),
+                       [](QWidget *parent) -> QDialog * { return new ControlNumberWindow(parent); });
+        RegisterWindow(QStringLiteral("frm_重复项目统计"),
+                       [](QWidget *parent) -> QDialog * { return new RepeatedProjectWindow(parent); });
         Session().CurrentUnitCode = QStringLiteral("411001X");
         Session().CurrentDivisionCode = QStringLiteral("000000");
         ScopedScriptedInteraction ui;
