@@ -13,7 +13,6 @@
 #include "support/TestInstallation.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
