@@ -2,6 +2,7 @@
 
 #include "core/Interaction.h"
 #include "core/Session.h"
+#include "session/AssistantTips.h"
 #include "widgets/FieldStates.h"
 #include "widgets/FormIcon.h"
 #include "widgets/KeyFilters.h"
@@ -22,6 +23,7 @@ OpinionWindow::OpinionWindow(OpinionKind kind, QWidget *parent)
     setWindowTitle(table.caption);
     SetFormIcon(this);
     InstallFieldNavigation(m_ui->TXTFZR, QStringLiteral("Y"));
+    AddAssistantTip(m_ui->TXTYJ, TipTrigger::Focus, QStringLiteral("Help_Focusyj"), TipPlace::Stay);
     // Only typing marks the opinion as changed: textEdited is the user's, and loading blocks textChanged.
     connect(m_ui->TXTYJ, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
     connect(m_ui->TXTFZR, &QLineEdit::textEdited, this, [this] { m_changed = true; });

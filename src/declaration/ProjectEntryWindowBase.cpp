@@ -6,6 +6,7 @@
 #include "core/Interaction.h"
 #include "core/Numbers.h"
 #include "core/Session.h"
+#include "session/AssistantTips.h"
 #include "widgets/FormIcon.h"
 #include "widgets/WindowRegistry.h"
 
@@ -339,20 +340,24 @@ void ProjectEntryWindowBase::showDetails()
 
 bool ProjectEntryWindowBase::exportExcel()
 {
-    const bool ok = ProjectExcel::runExport(*m_cell, m_kind, m_unit, Session().CurrentYear);
+    const ExcelOutcome outcome = ProjectExcel::runExport(*m_cell, m_kind, m_unit, Session().CurrentYear);
     m_cell->reset();
-    return ok;
+    if (outcome == ExcelOutcome::Failed)
+        ShowAssistantFailure(QStringLiteral("Help_ExceloutErr"));
+    return outcome == ExcelOutcome::Done;
 }
 
 bool ProjectEntryWindowBase::importExcel()
 {
     if (!isOwnUnit())
         return false;
-    const bool ok = ProjectExcel::runImport(*m_cell, m_kind);
+    const ExcelOutcome outcome = ProjectExcel::runImport(*m_cell, m_kind);
     m_cell->reset();
-    if (ok)
+    if (outcome == ExcelOutcome::Failed)
+        ShowAssistantFailure(QStringLiteral("Help_ExcelinErr"));
+    if (outcome == ExcelOutcome::Done)
         showListWithoutSelection();
-    return ok;
+    return outcome == ExcelOutcome::Done;
 }
 
 } // namespace kv

@@ -446,39 +446,39 @@ bool ProjectExcel::importProfile(Workbook &book, const QString &path, const QStr
     return true;
 }
 
-bool ProjectExcel::runExport(Workbook &book, ProjectKind kind, const QString &unit, const QString &year)
+ExcelOutcome ProjectExcel::runExport(Workbook &book, ProjectKind kind, const QString &unit, const QString &year)
 {
     const QString path = Interaction::instance()->saveFileName(kDialogTitle, defaultPath(kind), kExcelFilter);
     if (path.isEmpty())
-        return false;
+        return ExcelOutcome::NotRun;
     const bool ok = exportList(book, kind, unit, year, path);
     ShowMessage(ok ? QStringLiteral("成功转出Excel文件") : QStringLiteral("转出Excel文件失败"), ok ? 1 : 0);
-    return ok;
+    return ok ? ExcelOutcome::Done : ExcelOutcome::Failed;
 }
 
-bool ProjectExcel::runImport(Workbook &book, ProjectKind kind)
+ExcelOutcome ProjectExcel::runImport(Workbook &book, ProjectKind kind)
 {
     // Projects are declared only after this year's application reason, however the import is reached.
     if (Session().ApplicationDate.isEmpty()) {
         ShowMessage(kNeedsReason, 0);
-        return false;
+        return ExcelOutcome::NotRun;
     }
     const QString path = Interaction::instance()->openFileName(kDialogTitle, defaultPath(kind), kExcelFilter);
     if (path.isEmpty() || !AskYesNo(QStringLiteral("转入Excel数据将覆盖原始数据,是否继续?")))
-        return false;
+        return ExcelOutcome::NotRun;
     QString message;
     if (!importList(book, kind, path, Session().CurrentUnitCode, Session().CurrentYear, &message)) {
         if (!message.isEmpty())
             ShowMessage(message, 0);
         ShowMessage(kImportFailed, 0);
-        return false;
+        return ExcelOutcome::Failed;
     }
     QString done = QStringLiteral("成功转入Excel文件数据");
     if (kind == ProjectKind::Rescue)
         done += QStringLiteral(
             "\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与清查项目关系一项，如未修改将不能进行数据上报!");
     ShowMessage(done, 1);
-    return true;
+    return ExcelOutcome::Done;
 }
 
 bool ProjectExcel::runProfileImport(Workbook &book)

@@ -17,6 +17,14 @@ enum class ProjectKind
     Protection // qjbh '1'
 };
 
+// How a button's exchange ended: done, not run (cancelled, declined or not allowed), or failed.
+enum class ExcelOutcome
+{
+    Done,
+    NotRun,
+    Failed
+};
+
 class ProjectExcel
 {
 public:
@@ -55,8 +63,8 @@ public:
 
     // The buttons "Excel转出" and "Excel转入" of the entry and report windows: file dialog, question and messages.
     // The project import is for the logged-in unit and the current year and needs this year's application reason.
-    static bool runExport(Workbook &book, ProjectKind kind, const QString &unit, const QString &year);
-    static bool runImport(Workbook &book, ProjectKind kind);
+    static ExcelOutcome runExport(Workbook &book, ProjectKind kind, const QString &unit, const QString &year);
+    static ExcelOutcome runImport(Workbook &book, ProjectKind kind);
     static bool runProfileImport(Workbook &book);
 };
 

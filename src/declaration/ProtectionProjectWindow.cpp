@@ -1,5 +1,7 @@
 #include "declaration/ProtectionProjectWindow.h"
 
+#include "session/AssistantTips.h"
+
 #include "ui_ProtectionProjectWindow.h"
 
 namespace kv {
@@ -52,6 +54,7 @@ ProtectionProjectWindow::ProtectionProjectWindow(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->SB->addWidget(m_ui->SB_panel1, 1);
     setUpProjects(projectFields(), QStringLiteral("年度已填保护项目"), QStringLiteral("保护工作内容"));
+    AddAssistantTip(m_ui->TXTXMLS, TipTrigger::Focus, QStringLiteral("Help_Xmls"), TipPlace::BesideWindow);
 
     // Both required figures are named before either is checked as a number.
     validator().addCheck(

@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "declaration/NoteTexts.h"
+#include "session/AssistantTips.h"
 #include "widgets/FieldStates.h"
 #include "widgets/FormIcon.h"
 
@@ -18,6 +19,7 @@ ReasonWindow::ReasonWindow(QWidget *parent)
 {
     m_ui->setupUi(this);
     SetFormIcon(this);
+    AddAssistantTip(m_ui->TXTLY, TipTrigger::Focus, QStringLiteral("Help_Focusly"), TipPlace::BesideWindow);
     // Only typing marks the text as changed; loading sets it with the signals blocked.
     connect(m_ui->TXTLY, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
     connect(m_ui->CMDBC, &QPushButton::clicked, this, &ReasonWindow::save);

@@ -4,6 +4,7 @@
 #include "core/Helpers.h"
 #include "core/Interaction.h"
 #include "core/Session.h"
+#include "session/AssistantTips.h"
 #include "widgets/WindowRegistry.h"
 
 #include "ui_RescueProjectWindow.h"
@@ -81,6 +82,8 @@ RescueProjectWindow::RescueProjectWindow(QWidget *parent)
     connect(m_ui->CoBQCID, &QComboBox::currentIndexChanged, this,
             [this] { m_ui->TxtQCID->setText(m_ui->CoBQCID->currentText()); });
     setUpProjects(projectFields(), QStringLiteral("年度已填抢救项目"), QString());
+    AddAssistantTip(m_ui->TXTXMLS, TipTrigger::Focus, QStringLiteral("Help_Xmls"), TipPlace::BesideWindow);
+    AddAssistantTip(m_ui->TXTQJFS, TipTrigger::Key, QStringLiteral("Help_Qjfs"), TipPlace::BesideWindow);
 
     // The survey item right after the method, which decides whether one is needed.
     validator().addCheck(

@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/Session.h"
 #include "declaration/NoteTexts.h"
+#include "session/AssistantTips.h"
 #include "widgets/FieldStates.h"
 #include "widgets/FormIcon.h"
 
@@ -19,6 +20,7 @@ WorkContentEditor::WorkContentEditor(QWidget *parent)
     m_ui->setupUi(this);
     SetFormIcon(this);
     SetFieldEditable(m_ui->TXTGZNR, true);
+    AddAssistantTip(m_ui->TXTGZNR, TipTrigger::Focus, QStringLiteral("Help_Focusgznr"), TipPlace::BesideWindow);
     // Only what the user types counts as a change; texts set by the window are set with the signals blocked.
     connect(m_ui->TXTGZNR, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
     connect(m_ui->CMDBC, &QPushButton::clicked, this, &WorkContentEditor::confirm);

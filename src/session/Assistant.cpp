@@ -97,6 +97,7 @@ void Assistant::action(const QString &action, const QString &text, const QPoint 
     if (!m_character)
         return;
     const QString name = action.trimmed().toLower();
+    emit acted(name);
     const QString gesture = gestureOfAction().value(name);
     if (!gesture.isEmpty())
         m_character->play(gesture);

@@ -32,6 +32,8 @@ public:
 signals:
     void doubleClicked();
     void rightClicked(const QPoint &globalPos);
+    // Every action given to a loaded character, by its trimmed lower-case name, before it runs.
+    void acted(const QString &action);
 
 private:
     void show();

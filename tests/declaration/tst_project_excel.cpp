@@ -271,7 +271,7 @@ private slots:
         ui->fileNames.enqueue(writeList(m_inst->home(), {rescueRow()}, 11));
         ui->answers.enqueue(true);
         Workbook book;
-        QVERIFY(!ProjectExcel::runImport(book, ProjectKind::Rescue));
+        QCOMPARE(ProjectExcel::runImport(book, ProjectKind::Rescue), ExcelOutcome::NotRun);
         QCOMPARE(ui->texts(), QStringList{QStringLiteral("请先填写本年度项目申请理由")});
         QCOMPARE(ui->fileNames.size(), 1); // no file was asked for
         QCOMPARE(projects(QStringLiteral("0")), before);
@@ -283,7 +283,7 @@ private slots:
         Workbook book;
         ui->fileNames.enqueue(writeList(m_inst->home(), {rescueRow()}, 11));
         ui->answers.enqueue(true);
-        QVERIFY(ProjectExcel::runImport(book, ProjectKind::Rescue));
+        QCOMPARE(ProjectExcel::runImport(book, ProjectKind::Rescue), ExcelOutcome::Done);
         QCOMPARE(ui->questionsAsked, QStringList{QStringLiteral("转入Excel数据将覆盖原始数据,是否继续?")});
         QCOMPARE(ui->lastText(),
                  QStringLiteral("成功转入Excel文件数据\n\n请用户在导入后手动进行修改抢救项目（不包括征集）与"
@@ -291,7 +291,7 @@ private slots:
         ui->clear();
         ui->fileNames.enqueue(writeList(m_inst->home(), {changed(rescueRow(), 5, "")}, 11));
         ui->answers.enqueue(true);
-        QVERIFY(!ProjectExcel::runImport(book, ProjectKind::Rescue));
+        QCOMPARE(ProjectExcel::runImport(book, ProjectKind::Rescue), ExcelOutcome::Failed);
         QCOMPARE(ui->texts().mid(1), (QStringList{QStringLiteral("Excel导入文件中第7行数据的抢救数量不许空"),
                                                   QStringLiteral("转入Excel文件失败")}));
         // Answering No changes nothing.
@@ -299,7 +299,7 @@ private slots:
         const QString before = projects(QStringLiteral("0"));
         ui->fileNames.enqueue(writeList(m_inst->home(), {rescueRow(QStringLiteral("9"))}, 11));
         ui->answers.enqueue(false);
-        QVERIFY(!ProjectExcel::runImport(book, ProjectKind::Rescue));
+        QCOMPARE(ProjectExcel::runImport(book, ProjectKind::Rescue), ExcelOutcome::NotRun);
         QCOMPARE(projects(QStringLiteral("0")), before);
     }
 
