@@ -9,6 +9,7 @@
 //
 // --scale sets the scale of the large database (default 160, about 200 MB); --keep leaves the generated
 // installations in place and prints where they are.
+#include "BenchTiming.h"
 #include "core/Database.h"
 #include "core/Recordset.h"
 #include "core/Schema.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 
 using namespace kv;
+using bench::median;
 
 namespace {
 
@@ -149,15 +151,6 @@ UpgradeFigures timeUpgrade(const QString &home, int lastYear)
 double ratio(double a, double b)
 {
     return b > 0 ? a / b : 0.0;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
 // Runs a program to its end; the wall time in ms, or -1 when it failed.

@@ -8,6 +8,7 @@
 //    300-character notes.
 //
 //   bench_exchange [--rounds R] [--big N]
+#include "BenchTiming.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "exchange/Collector.h"
@@ -32,6 +33,8 @@
 #include <vector>
 
 using namespace kv;
+using bench::median;
+using bench::timed;
 
 namespace {
 
@@ -39,21 +42,6 @@ const QString kYear = QStringLiteral("2009");
 const QString kOffice = QStringLiteral("410100X");   // sends the package
 const QString kProvince = QStringLiteral("410000X"); // collects it
 constexpr int kRowsPerUnit = 10000;
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
 
 qint64 statusKb(const char *key)
 {

@@ -2,6 +2,7 @@
 // statements, rows, totals) against running its statements alone. Rounds interleaved, medians printed.
 //
 //   bench_process [--rounds R]
+#include "BenchTiming.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Schema.h"
@@ -18,6 +19,8 @@
 #include <functional>
 
 using namespace kv;
+using bench::median;
+using bench::timed;
 
 namespace {
 
@@ -25,21 +28,6 @@ constexpr int kDivisions = 30;
 constexpr int kUnitsPerDivision = 10;
 constexpr int kProjects = 100000;
 const QString kYear = QStringLiteral("2009");
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
 
 // Thirty counties with ten units each; the projects pass the stages in turn, some of each kind, every division
 // but the last with a control number.

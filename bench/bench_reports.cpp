@@ -3,6 +3,7 @@
 // compared figures are measured in turns and each is the best of its turns.
 //
 //   bench_reports
+#include "BenchTiming.h"
 #include "ReportFixtures.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
@@ -21,18 +22,11 @@
 #include <functional>
 
 using namespace kv;
+using bench::timed;
 
 namespace {
 
 const QString kYear = QStringLiteral("2009");
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 // One unit per division, `perUnit` rescue projects each, in one transaction.
 bool insertProjects(const QStringList &units, int perUnit)

@@ -3,6 +3,7 @@
 // and against running them in process alone. Rounds interleaved, medians printed.
 //
 //   bench_survey [--rounds R]
+#include "BenchTiming.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
 #include "core/Helpers.h"
@@ -23,6 +24,8 @@
 #include <functional>
 
 using namespace kv;
+using bench::median;
+using bench::timed;
 
 namespace {
 
@@ -30,21 +33,6 @@ constexpr int kDivisions = 30;
 constexpr int kUnitsPerDivision = 10;
 constexpr int kItems = 100000;
 const QString kYear = QStringLiteral("2009");
-
-double timed(const std::function<void()> &run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    run();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
 
 QString quoted(const QString &text)
 {
