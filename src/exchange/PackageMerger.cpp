@@ -1213,6 +1213,28 @@ private:
         return After::Halted;
     }
 
+    // A statement of the whole sheet failed: stop, or (errors let pass) leave the sheet's rows out.
+    bool sheetFailed(const QString &where)
+    {
+        const After after = afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”") + where);
+        if (after == After::Stop)
+            return stop();
+        if (after == After::Pass)
+            m_mode = Mode::CountSkipped;
+        return true;
+    }
+
+    // A row's statement failed: stop, or (errors let pass) count the row as skipped.
+    bool rowFailed(int r)
+    {
+        const After after = afterFailure(rowPlace(m_plan->label, r));
+        if (after == After::Stop)
+            return stop();
+        if (after == After::Pass)
+            ++m_table.skipped;
+        return true;
+    }
+
     bool take(const RowCells &cells, int r)
     {
         if (!m_plan || m_mode == Mode::Ignore)
@@ -1260,16 +1282,7 @@ private:
     bool startTable()
     {
         if (!m.deleteRows(*m_plan, &m_table)) {
-            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”（删除原有数据时）"))) {
-            case After::Stop:
-                return stop();
-            case After::Pass:
-                // The user let errors pass: the sheet's rows are left out.
-                m_mode = Mode::CountSkipped;
-                return true;
-            case After::Halted:
-                return true;
-            }
+            return sheetFailed(QStringLiteral("（删除原有数据时）"));
         }
         if (m_whileChecking) {
             m_mode = Mode::InsertPending;
@@ -1287,15 +1300,7 @@ private:
         sql += QLatin1Char(')');
         m_insert = std::make_unique<DirectStatement>(sqliteHandle(m.db()), sql);
         if (!m_insert->isValid()) {
-            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
-            case After::Stop:
-                return stop();
-            case After::Pass:
-                m_mode = Mode::CountSkipped;
-                return true;
-            case After::Halted:
-                return true;
-            }
+            return sheetFailed(QString());
         }
         // Columns the sheet does not fill keep their bound value from row to row.
         QVector<bool> fromSheet(columns, false);
@@ -1326,15 +1331,7 @@ private:
                                                          : boundValue(cells.text(j), m_kinds.at(j)));
         }
         if (!m_insert->run()) {
-            switch (afterFailure(rowPlace(m_plan->label, r))) {
-            case After::Stop:
-                return stop();
-            case After::Pass:
-                ++m_table.skipped;
-                return true;
-            case After::Halted:
-                return true;
-            }
+            return rowFailed(r);
         }
         ++m_table.inserted;
         return true;
@@ -1350,15 +1347,7 @@ private:
                                           QStringLiteral(" set toqcid = ? where xmls = ? and qjbh = ? and dwbm = ? and "
                                                          "toqcid is not ?"));
         if (!m_update || !m_update->isValid()) {
-            switch (afterFailure(QStringLiteral("工作表“") + m_plan->label + QStringLiteral("”"))) {
-            case After::Stop:
-                return stop();
-            case After::Pass:
-                m_mode = Mode::CountSkipped;
-                return true;
-            case After::Halted:
-                return true;
-            }
+            return sheetFailed(QString());
         }
         for (size_t k = 0; k < kLinkColumns.size(); ++k)
             m_linkKinds[k] = valueKind(m_plan->typeCodes.at(kLinkColumns[k]));
@@ -1384,15 +1373,7 @@ private:
             }
         }
         if (!m_update->run()) {
-            switch (afterFailure(rowPlace(m_plan->label, r))) {
-            case After::Stop:
-                return stop();
-            case After::Pass:
-                ++m_table.skipped;
-                return true;
-            case After::Halted:
-                return true;
-            }
+            return rowFailed(r);
         }
         m_table.updated += m_update->changes();
         return true;
