@@ -2,6 +2,7 @@
 // statements, rows, totals) against running its statements alone. Rounds interleaved, medians printed.
 //
 //   bench_process [--rounds R]
+#include "BenchData.h"
 #include "BenchTiming.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
@@ -33,16 +34,8 @@ const QString kYear = QStringLiteral("2009");
 // but the last with a control number.
 bool makeData(QStringList *codes, QStringList *names)
 {
-    Recordset divisions;
-    if (!OpenRecordset(divisions,
-                       QStringLiteral("select xzqhbm, xzqhmc from tblxzqh where xzqhbm not like '%00' "
-                                      "order by xzqhbm limit ?"),
-                       {kDivisions}))
+    if (!bench::FirstCounties(kDivisions, codes, names))
         return false;
-    for (divisions.moveFirst(); !divisions.eof(); divisions.moveNext()) {
-        *codes << divisions.text(QStringLiteral("xzqhbm"));
-        *names << divisions.text(QStringLiteral("xzqhmc"));
-    }
     Transaction tx;
     QStringList units;
     for (int d = 0; d < codes->size(); ++d) {

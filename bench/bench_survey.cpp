@@ -3,6 +3,7 @@
 // and against running them in process alone. Rounds interleaved, medians printed.
 //
 //   bench_survey [--rounds R]
+#include "BenchData.h"
 #include "BenchTiming.h"
 #include "component/Workbook.h"
 #include "core/Database.h"
@@ -85,16 +86,8 @@ double runTool(const QString &scriptPath)
 
 bool makeData(QStringList *codes, QStringList *names)
 {
-    Recordset divisions;
-    if (!OpenRecordset(divisions,
-                       QStringLiteral("select xzqhbm, xzqhmc from tblxzqh where xzqhbm not like '%00' "
-                                      "order by xzqhbm limit ?"),
-                       {kDivisions}))
+    if (!bench::FirstCounties(kDivisions, codes, names))
         return false;
-    for (divisions.moveFirst(); !divisions.eof(); divisions.moveNext()) {
-        *codes << divisions.text(QStringLiteral("xzqhbm"));
-        *names << divisions.text(QStringLiteral("xzqhmc"));
-    }
     QStringList units;
     for (const QString &code : *codes)
         for (int u = 0; u < kUnitsPerDivision; ++u) {
