@@ -14,6 +14,8 @@
 #include "units/CodeTree.h"
 
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -215,6 +217,47 @@ private slots:
         QCOMPARE(ui->lastText(), QStringLiteral("成功转入Excel数据"));
         QCOMPARE(stored(), (QStringList{QStringLiteral("410100 99 0.5"), QStringLiteral("410122 30 1"),
                                         QStringLiteral("410181 7.25 0.1")}));
+    }
+
+    // A list an office typed in a spreadsheet program: a merged title, a heading, codes and amounts as numbers,
+    // the name column first.
+    void importsAWorkbookFromAnotherProgram()
+    {
+        // Debian's interpreter first: the project installs openpyxl for it.
+        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+        if (python.isEmpty())
+            python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const QString path = m_inst->path(QStringLiteral("OUTFILE/typed.xlsx"));
+        const QString script = QStringLiteral(R"(
+import sys
+try:
+    import openpyxl
+except ImportError:
+    print("NO-OPENPYXL"); sys.exit(0)
+book = openpyxl.Workbook()
+sheet = book.active
+sheet["A1"] = "2009年各地控制数"
+sheet.merge_cells("A1:D1")
+sheet.append(["行政区划", "编码", "控制数（万元）", "控制比例"])
+sheet.append(["郑州市", 410100, 120.5, 0.75])
+sheet.append(["中牟县", 410122, 30, 1])
+book.save(sys.argv[1])
+)");
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"), script, path});
+        QVERIFY(process.waitForFinished(60000));
+        if (process.readAllStandardOutput().startsWith("NO-OPENPYXL"))
+            QSKIP("python3-openpyxl is not installed");
+        QCOMPARE(process.exitCode(), 0);
+
+        ScopedScriptedInteraction ui;
+        ControlNumberWindow window;
+        ui->fileNames.enqueue(path);
+        QVERIFY(window.importExcel());
+        QCOMPARE(ui->lastText(), QStringLiteral("成功转入Excel数据"));
+        QCOMPARE(stored(), (QStringList{QStringLiteral("410100 120.5 0.75"), QStringLiteral("410122 30 1")}));
     }
 
     void refusedImport_data()
